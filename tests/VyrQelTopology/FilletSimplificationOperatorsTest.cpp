@@ -643,3 +643,45 @@ TEST(FilletPropagationOperator, ASideOfSeveralEdgesGoesEdgeByEdgeAndItsInnerVert
     edge->SetNotFlag(VyrQelTopStatus::Constraint);
   ExpectTopologySound(*part.Manager());
 }
+
+// The side choice of the fillet-propagation operator needs its step; of one or two fillet
+// propagations, none gives no side (S_FALSE) and more than two is refused and logged.
+TEST(FilletPropagationOperator, TheChoiceTakesOneOrTwoPropagations)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  VyrQelArrayOfPtr found;
+  for (VyrQelTopFilletPropagation* propagation = propagations.GetFirstFilletPropagation(); propagation;
+       propagation = propagation->GetNext())
+    found.Append(propagation);
+  ASSERT_GE(found.Size(), 3);
+
+  VyrQelTopAreaOperSimplifyFilletProp oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  VyrQelTopWire* chosen = nullptr;
+  double angle = 120.0;
+  EXPECT_EQ(oper.ChooseSideToInactivate(1, found, chosen, angle), E_INVALIDARG);
+  VyrQelMapPtrToPtr none;
+  const auto bind = run.Step(oper, 1);  // binds the step and builds no chain
+  oper.InitListToSimplify(bind.get(), none);
+  struct Case
+  {
+    int count;
+    HRESULT expected;
+    bool logged;
+  };
+  for (const Case c : {Case{0, S_FALSE, false}, Case{3, E_FAIL, true}})
+  {
+    SCOPED_TRACE(c.count);
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(oper.ChooseSideToInactivate(c.count, found, chosen, angle), c.expected);
+    EXPECT_EQ(chosen, nullptr);
+    EXPECT_DOUBLE_EQ(angle, 120.0);
+    EXPECT_EQ(log.Holds("Invalid number of Fillet"), c.logged) << log.Text();
+    delete chosen;
+  }
+}

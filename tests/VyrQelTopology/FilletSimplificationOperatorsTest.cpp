@@ -549,6 +549,47 @@ TEST(FilletLoopOperator, ASidePartlyGoneIsTheAnswerOnlyWithTheFirstGrouping)
   }
 }
 
+// A side chosen because it is partly gone, whose other edges may not go, is counted as a side that
+// failed to go: its constrained edges stay, and so does the collar's other side.
+TEST(FilletLoopOperator, AChosenSideThatCannotGoIsCountedAsFailed)
+{
+  BuiltPart part("pressed-panel.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  ASSERT_GT(run.areas, 0);
+  const std::vector<const VyrQelTopFillet*> loops = LoopsWithTwoSides(part);
+  ASSERT_FALSE(loops.empty());
+  VyrQelTopWire* found[2] = {nullptr, nullptr};
+  int orientations[2] = {0, 0};
+  ASSERT_EQ(loops.front()->GetMainSides(found, orientations), S_OK);
+  const std::unique_ptr<VyrQelTopWire> sides[2] = {std::unique_ptr<VyrQelTopWire>(found[0]),
+                                                   std::unique_ptr<VyrQelTopWire>(found[1])};
+  VyrQelListOfTopologicalObject edges;
+  sides[0]->GetCurrentEdges(3, &edges);
+  ASSERT_GE(edges.Size(), 2);
+  for (VyrQelTopologicalObject* edge : edges)
+    edge->SetFlag(VyrQelTopStatus::Constraint);
+  VyrQelTopologicalObject* gone = edges.GetAt(0);
+  gone->SetNotFlag(0x1);
+
+  VyrQelTopAreaOperSimplifyFilletLoop oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  const auto step = run.Step(oper, 16);
+  EXPECT_EQ(run.manager->ExecuteStep(step.get()), S_OK);
+  // The panel's other loops have sides that go.
+  EXPECT_GE(oper.GetNumberOfSidesFailedToInactivate(), 1);
+  EXPECT_GT(oper.GetNumberOfSidesToInactivate(), oper.GetNumberOfSidesFailedToInactivate());
+  for (int i = 1; i < edges.Size(); ++i)
+    EXPECT_TRUE(static_cast<VyrQelTopEdge*>(edges.GetAt(i))->IsActive());
+  EXPECT_TRUE(StateOf(*sides[1]).allActive);
+
+  gone->SetFlag(0x1);
+  for (VyrQelTopologicalObject* edge : edges)
+    edge->SetNotFlag(VyrQelTopStatus::Constraint);
+  ExpectTopologySound(*part.Manager());
+}
+
 // The number of loop fillets a choice is asked for: none gives no side (S_FALSE), more than two is
 // refused and logged; two loops of two sides each hold a third side, which the first kind of
 // grouping logs and leaves out, choosing among the first two.

@@ -828,3 +828,34 @@ TEST(Darts, ASideIsSmoothedByLeavingOutTheEdgesThatTurnAtItsEnds)
   EXPECT_EQ(VyrQelTopFeatureDart::IsSmoothedWire(nullptr, 1.0, curve), E_INVALIDARG);
   EXPECT_EQ(curve, nullptr);
 }
+
+// A single dart whose own contour edges join two of its corners within the simplification size:
+// the dart is too small only when it is marked narrow; then its contour loses its constraints and
+// one trace says so. Unmarked, its own edges are no conflict and it keeps them.
+TEST(DartConstraints, ADartIsTooSmallByItsOwnEdgesOnlyWhenNarrow)
+{
+  for (const bool narrow : {false, true})
+  {
+    SCOPED_TRACE(narrow ? "narrow" : "not narrow");
+    MeshedDarts sheet({0.5 * kWidth});
+    ASSERT_TRUE(SUCCEEDED(sheet.part.built));
+    ASSERT_EQ(sheet.processed, S_OK);
+    const std::vector<VyrQelTopFeatureDart*> darts = sheet.Darts();
+    ASSERT_EQ(darts.size(), 1u);
+    const std::vector<VyrQelTopEdge*> contour = sheet.ContourEdges(darts[0]);
+    ASSERT_EQ(ConstrainedEdges(contour), 4);
+    sheet.part.Manager()->GetMeshSpecs()->SetDebugSimplificationSize(2.0 * kDartWidth);
+    if (narrow)
+      darts[0]->SetNarrowDart();
+    HRESULT result = E_FAIL;
+    const std::string text = Captured(
+        [&] { result = VyrQelTopAreaManagerSimplification::ManageDartConstraintForMeshQuality(sheet.part.Algorithms()); });
+    ASSERT_EQ(result, S_OK);
+    EXPECT_EQ(ConstrainedEdges(contour), narrow ? 0 : 4);
+    const std::string small =
+        "ManageDartConstraintForMeshQuality: dart " + std::to_string(darts[0]->GetTag()) + " too small \n";
+    EXPECT_EQ(text.find(small) != std::string::npos, narrow) << text;
+    EXPECT_EQ(text.find("too close"), std::string::npos) << text;
+    ExpectTopologySound(*sheet.part.Manager());
+  }
+}

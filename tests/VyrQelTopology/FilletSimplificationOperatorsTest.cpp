@@ -24,8 +24,10 @@
 #include "VyrQelTopVertex.h"
 #include "VyrQelTopWire.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestPrinted.h"
 #include "VyrTopologyValidator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -471,4 +473,256 @@ TEST(FilletPropagationOperator, ASideMostlyGoneIsTakenWhole)
   EXPECT_FALSE(shorter->IsActive());
   EXPECT_TRUE(StateOf(*sides[1]).allActive);
   ExpectTopologySound(*part.Manager());
+}
+
+namespace
+{
+// The loop fillets of the pressed panel whose two main sides are both there, in the fillet
+// manager's order.
+std::vector<const VyrQelTopFillet*> LoopsWithTwoSides(BuiltPart& part)
+{
+  std::vector<const VyrQelTopFillet*> loops;
+  for (const VyrQelTopFillet* fillet : part.AllFillets())
+  {
+    if (fillet->IsLoop(1) != 1)
+      continue;
+    VyrQelTopWire* found[2] = {nullptr, nullptr};
+    int orientations[2] = {0, 0};
+    if (SUCCEEDED(fillet->GetMainSides(found, orientations)) && found[0] && found[1])
+      loops.push_back(fillet);
+    delete found[0];
+    delete found[1];
+  }
+  return loops;
+}
+}  // namespace
+
+// With the first kind of grouping, a side of which an edge is already inactive is the answer at
+// once, even when all its other edges may not go (which would keep it under any other rule). The
+// new grouping has no such rule: the side that may not go stays.
+TEST(FilletLoopOperator, ASidePartlyGoneIsTheAnswerOnlyWithTheFirstGrouping)
+{
+  for (const int held : {0, 1})
+  {
+    SCOPED_TRACE("side " + std::to_string(held));
+    BuiltPart part("pressed-panel.step", 2.0);
+    ASSERT_TRUE(SUCCEEDED(part.built));
+    Simplification run(part);
+    ASSERT_TRUE(run.ready);
+    const std::vector<const VyrQelTopFillet*> loops = LoopsWithTwoSides(part);
+    ASSERT_FALSE(loops.empty());
+    VyrQelTopWire* found[2] = {nullptr, nullptr};
+    int orientations[2] = {0, 0};
+    ASSERT_EQ(loops.front()->GetMainSides(found, orientations), S_OK);
+    const std::unique_ptr<VyrQelTopWire> sides[2] = {std::unique_ptr<VyrQelTopWire>(found[0]),
+                                                     std::unique_ptr<VyrQelTopWire>(found[1])};
+    VyrQelListOfTopologicalObject edges;
+    sides[held]->GetCurrentEdges(3, &edges);
+    ASSERT_GE(edges.Size(), 2);
+    for (VyrQelTopologicalObject* edge : edges)
+      edge->SetFlag(VyrQelTopStatus::Constraint);
+    VyrQelTopologicalObject* gone = edges.GetAt(0);
+    gone->SetNotFlag(0x1);
+
+    VyrQelTopAreaOperSimplifyFilletLoop oper;
+    ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+    VyrQelMapPtrToPtr none;
+    const auto bind = run.Step(oper, 1);  // binds the step and builds no chain
+    oper.InitListToSimplify(bind.get(), none);
+    VyrQelArrayOfPtr fillets;
+    fillets.Append(const_cast<VyrQelTopFillet*>(loops.front()));
+    VyrQelTopWire* first = nullptr;
+    EXPECT_EQ(oper.ChooseSideToInactivate(nullptr, 1, fillets, first), S_OK);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->GetLength(), sides[held]->GetLength(), 1e-9);
+    delete first;
+    VyrQelTopWire* next = nullptr;
+    EXPECT_EQ(oper.ChooseSideToInactivateNewGrouping(1, fillets, next), S_OK);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NEAR(next->GetLength(), sides[1 - held]->GetLength(), 1e-9);
+    delete next;
+
+    gone->SetFlag(0x1);
+    for (VyrQelTopologicalObject* edge : edges)
+      edge->SetNotFlag(VyrQelTopStatus::Constraint);
+    ExpectTopologySound(*part.Manager());
+  }
+}
+
+// A side chosen because it is partly gone, whose other edges may not go, is counted as a side that
+// failed to go: its constrained edges stay, and so does the collar's other side.
+TEST(FilletLoopOperator, AChosenSideThatCannotGoIsCountedAsFailed)
+{
+  BuiltPart part("pressed-panel.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  ASSERT_GT(run.areas, 0);
+  const std::vector<const VyrQelTopFillet*> loops = LoopsWithTwoSides(part);
+  ASSERT_FALSE(loops.empty());
+  VyrQelTopWire* found[2] = {nullptr, nullptr};
+  int orientations[2] = {0, 0};
+  ASSERT_EQ(loops.front()->GetMainSides(found, orientations), S_OK);
+  const std::unique_ptr<VyrQelTopWire> sides[2] = {std::unique_ptr<VyrQelTopWire>(found[0]),
+                                                   std::unique_ptr<VyrQelTopWire>(found[1])};
+  VyrQelListOfTopologicalObject edges;
+  sides[0]->GetCurrentEdges(3, &edges);
+  ASSERT_GE(edges.Size(), 2);
+  for (VyrQelTopologicalObject* edge : edges)
+    edge->SetFlag(VyrQelTopStatus::Constraint);
+  VyrQelTopologicalObject* gone = edges.GetAt(0);
+  gone->SetNotFlag(0x1);
+
+  VyrQelTopAreaOperSimplifyFilletLoop oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  const auto step = run.Step(oper, 16);
+  EXPECT_EQ(run.manager->ExecuteStep(step.get()), S_OK);
+  // The panel's other loops have sides that go.
+  EXPECT_GE(oper.GetNumberOfSidesFailedToInactivate(), 1);
+  EXPECT_GT(oper.GetNumberOfSidesToInactivate(), oper.GetNumberOfSidesFailedToInactivate());
+  for (int i = 1; i < edges.Size(); ++i)
+    EXPECT_TRUE(static_cast<VyrQelTopEdge*>(edges.GetAt(i))->IsActive());
+  EXPECT_TRUE(StateOf(*sides[1]).allActive);
+
+  gone->SetFlag(0x1);
+  for (VyrQelTopologicalObject* edge : edges)
+    edge->SetNotFlag(VyrQelTopStatus::Constraint);
+  ExpectTopologySound(*part.Manager());
+}
+
+// The number of loop fillets a choice is asked for: none gives no side (S_FALSE), more than two is
+// refused and logged; two loops of two sides each hold a third side, which the first kind of
+// grouping logs and leaves out, choosing among the first two.
+TEST(FilletLoopOperator, TheChoiceTakesOneOrTwoLoopsAndTwoSides)
+{
+  BuiltPart part("pressed-panel.step", 2.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  const std::vector<const VyrQelTopFillet*> loops = LoopsWithTwoSides(part);
+  ASSERT_GE(loops.size(), 2u);
+  VyrQelTopAreaOperSimplifyFilletLoop oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  VyrQelMapPtrToPtr none;
+  const auto bind = run.Step(oper, 1);
+  oper.InitListToSimplify(bind.get(), none);
+  VyrQelArrayOfPtr fillets;
+  for (int i = 0; i < 3; ++i)
+    fillets.Append(const_cast<VyrQelTopFillet*>(loops[std::min<std::size_t>(i, loops.size() - 1)]));
+
+  struct Case
+  {
+    int count;
+    HRESULT expected;
+    bool logged;
+  };
+  for (const bool newGrouping : {false, true})
+    for (const Case c : {Case{0, S_FALSE, false}, Case{3, E_FAIL, true}})
+    {
+      SCOPED_TRACE(std::string(newGrouping ? "new grouping, " : "first grouping, ") + std::to_string(c.count));
+      const VyrTestDevLogCapture log;
+      VyrQelTopWire* chosen = nullptr;
+      const HRESULT result = newGrouping ? oper.ChooseSideToInactivateNewGrouping(c.count, fillets, chosen)
+                                         : oper.ChooseSideToInactivate(nullptr, c.count, fillets, chosen);
+      EXPECT_EQ(result, c.expected);
+      EXPECT_EQ(chosen, nullptr);
+      EXPECT_EQ(log.Holds("Invalid number of Fillet"), c.logged) << log.Text();
+      delete chosen;
+    }
+
+  const VyrTestDevLogCapture log;
+  VyrQelTopWire* chosen = nullptr;
+  EXPECT_TRUE(SUCCEEDED(oper.ChooseSideToInactivate(nullptr, 2, fillets, chosen)));
+  EXPECT_EQ(log.Count("More than 2 sides "), 1) << log.Text();
+  delete chosen;
+  ExpectTopologySound(*part.Manager());
+}
+
+// A long side of a hat-rail bend cut in two at its middle, the bend's other side held by its
+// constraints: the cut side goes piece by piece under the usual flatness limit, and the vertex
+// between the pieces, which is no end of the side, is handed to the clean-up of small edges.
+TEST(FilletPropagationOperator, ASideOfSeveralEdgesGoesEdgeByEdgeAndItsInnerVerticesAreCleaned)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  std::unique_ptr<VyrQelTopWire> sides[2];
+  ASSERT_EQ(MainSidesOfFirstBend(part, sides), S_OK);
+  ASSERT_TRUE(sides[0] && sides[1]);
+
+  VyrQelListOfTopologicalObject edges;
+  sides[0]->GetCurrentEdges(3, &edges);
+  ASSERT_EQ(edges.Size(), 1);
+  auto* side = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
+  VyrQelTopVertex* cut = nullptr;
+  VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+  VyrQelArrayOfPtr areas;
+  VyrQelListOfTopologicalObject modified;
+  ASSERT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(run.manager.get(), side, 0.5 * side->GetLengthOnTess(), 1e-3,
+                                                       cut, pieces, &areas, &modified),
+            S_OK);
+  ASSERT_TRUE(pieces[0] && pieces[1] && cut);
+  VyrQelListOfTopologicalObject constrained;
+  sides[1]->GetCurrentEdges(3, &constrained);
+  ASSERT_FALSE(constrained.IsEmpty());
+  for (VyrQelTopologicalObject* edge : constrained)
+    edge->SetFlag(VyrQelTopStatus::Constraint);
+
+  VyrQelTopAreaOperSimplifyFilletProp oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  const auto step = run.Step(oper, 64);
+  HRESULT result = E_FAIL;
+  const std::string printed = VyrTestPrinted([&] { result = run.manager->ExecuteStep(step.get()); });
+  EXPECT_EQ(result, S_OK);
+  EXPECT_FALSE(pieces[0]->IsActive());
+  EXPECT_FALSE(pieces[1]->IsActive());
+  EXPECT_TRUE(StateOf(*sides[1]).allActive);
+  EXPECT_EQ(printed.find("Simplify Failed to inactivate Edge"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("================ Fillet prop: Begin Clean of small edges"), std::string::npos) << printed;
+  for (VyrQelTopologicalObject* edge : constrained)
+    edge->SetNotFlag(VyrQelTopStatus::Constraint);
+  ExpectTopologySound(*part.Manager());
+}
+
+// The side choice of the fillet-propagation operator needs its step; of one or two fillet
+// propagations, none gives no side (S_FALSE) and more than two is refused and logged.
+TEST(FilletPropagationOperator, TheChoiceTakesOneOrTwoPropagations)
+{
+  BuiltPart part("hat-rail.step", 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built));
+  Simplification run(part);
+  ASSERT_TRUE(run.ready);
+  VyrQelTopFilletPropagationManager& propagations = *part.Algorithms()->GetFilletPropagationManager();
+  ASSERT_EQ(propagations.Compute(part.Algorithms()), S_OK);
+  VyrQelArrayOfPtr found;
+  for (VyrQelTopFilletPropagation* propagation = propagations.GetFirstFilletPropagation(); propagation;
+       propagation = propagation->GetNext())
+    found.Append(propagation);
+  ASSERT_GE(found.Size(), 3);
+
+  VyrQelTopAreaOperSimplifyFilletProp oper;
+  ASSERT_EQ(oper.Init(run.manager.get()), S_OK);
+  VyrQelTopWire* chosen = nullptr;
+  double angle = 120.0;
+  EXPECT_EQ(oper.ChooseSideToInactivate(1, found, chosen, angle), E_INVALIDARG);
+  VyrQelMapPtrToPtr none;
+  const auto bind = run.Step(oper, 1);  // binds the step and builds no chain
+  oper.InitListToSimplify(bind.get(), none);
+  struct Case
+  {
+    int count;
+    HRESULT expected;
+    bool logged;
+  };
+  for (const Case c : {Case{0, S_FALSE, false}, Case{3, E_FAIL, true}})
+  {
+    SCOPED_TRACE(c.count);
+    const VyrTestDevLogCapture log;
+    EXPECT_EQ(oper.ChooseSideToInactivate(c.count, found, chosen, angle), c.expected);
+    EXPECT_EQ(chosen, nullptr);
+    EXPECT_DOUBLE_EQ(angle, 120.0);
+    EXPECT_EQ(log.Holds("Invalid number of Fillet"), c.logged) << log.Text();
+    delete chosen;
+  }
 }

@@ -6,6 +6,7 @@
 #include "SimplificationSheet.h"
 #include "VyrBodyBuilder.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelStatsTraces.h"
 #include "VyrQelTopAreaOperSimplifyPropagationLoop.h"
 #include "VyrQelTopAreaPropagation.h"
 #include "VyrQelTopAreaSimplificationStep.h"
@@ -14,6 +15,7 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTraceServices.h"
 #include "VyrTopologyValidator.h"
 
 #include <cmath>
@@ -172,4 +174,43 @@ TEST(RingOperator, TheWallOfACoinAndTheEndsOfATubeAreLockedNotFolded)
     EXPECT_EQ(loop.GetCounter(Loop::NullNormalProduct), 0);
     ExpectTopologySound(sheet.built.Manager());
   }
+}
+
+// The counters of the ring operator go to the statistics once its last step is the simplification
+// step: on the coin, every treatment of that step is counted with its opposed normals, and the
+// column of rings on the same sides is written as 0. Bound to the analysis step it writes nothing.
+TEST(RingOperator, TheCountersAreWrittenAfterTheSimplificationStep)
+{
+  SimplificationSheet sheet(VyrBodyBuilder::Cylinder(10, 0.4), kMinSize, kMinSize, true);
+  ASSERT_TRUE(sheet.ready);
+  ASSERT_GE(sheet.Compute(), 2);
+  Loop loop;
+  ASSERT_EQ(loop.Init(sheet.manager.get()), S_OK);
+  constexpr const char* kTable = "SIMPLIFY_FILLET_PROP_LOOP";
+  VyrQelTraceServices::SetStatisticsActive(true);
+  ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
+  VyrQelTraceServices::_Stats->Reset();
+  double value = -1.0;
+  const int chains = RunRingStep(sheet, loop, kAnalysis);
+  ASSERT_GE(chains, 1);
+  loop.WriteStats();
+  EXPECT_NE(VyrQelTraceServices::_Stats->GetColumnValue(kTable, "NbfoisDansFct", value), S_OK);
+
+  const int treated = RunRingStep(sheet, loop, kSimplification);
+  ASSERT_GE(treated, 1);
+  loop.WriteStats();
+  const auto column = [kTable](const char* name) {
+    double found = -1.0;
+    EXPECT_EQ(VyrQelTraceServices::_Stats->GetColumnValue(kTable, name, found), S_OK) << name;
+    return found;
+  };
+  EXPECT_EQ(column("NbfoisDansFct"), loop.GetCounter(Loop::TreatmentsStarted));
+  EXPECT_EQ(column("NbfoisDansFct"), treated);
+  EXPECT_EQ(column("NbProdScalaireNeg"), loop.GetCounter(Loop::NegativeNormalProduct));
+  EXPECT_GE(column("NbProdScalaireNeg"), treated);
+  EXPECT_EQ(column("NbValidPropagation"), loop.GetCounter(Loop::ValidPropagations));
+  EXPECT_EQ(column("SameSides"), 0.0);
+  EXPECT_EQ(column("ProdScal Nul"), 0.0);
+  VyrQelTraceServices::_Stats->Reset();
+  VyrQelTraceServices::SetStatisticsActive(false);
 }

@@ -514,6 +514,40 @@ TEST(AreaOperTools, EditsMergeAndSplitDomains)
   EXPECT_EQ(crack.built.Active(VyrQelTopologicalDimension::Domain), domains);
 }
 
+// A vertex is merged away only when it can be active and is, and joins two edges: the tip of the
+// crack ends one edge and is refused without an edit, and so is a vertex that is not active; one
+// that may not be active at all, as a vertex just merged away, is left alone with S_FALSE.
+TEST(AreaOperTools, OnlyAnActiveVertexOfTwoEdgesIsMergedAway)
+{
+  Crack crack(0.1);
+  ASSERT_TRUE(crack.ready);
+  VyrQelTopManager& manager = crack.built.Manager();
+  const int edges = ActiveEdges(crack.built);
+  VyrQelArrayOfPtr modifiedAreas;
+  VyrQelListOfTopologicalObject modifiedEdges(1);
+  VyrQelTopEdgeWire* wire = nullptr;
+  const auto inactivate = [&](VyrQelTopVertex* vertex) {
+    return VyrQelTopAreaOperTools::InactivateVertex(&crack.areas, vertex, wire, &modifiedAreas, &modifiedEdges, 0);
+  };
+  EXPECT_EQ(inactivate(crack.tip), E_FAIL);
+  EXPECT_EQ(wire, nullptr);
+  EXPECT_TRUE(crack.tip->IsActive());
+  EXPECT_EQ(ActiveEdges(crack.built), edges);
+
+  VyrQelTopVertex* flat = ActiveVertexAt(manager, 10, 0.1);
+  ASSERT_NE(flat, nullptr);
+  flat->SetNotFlag(0x1);
+  EXPECT_EQ(inactivate(flat), E_FAIL);
+  flat->SetFlag(0x1);
+  EXPECT_EQ(ActiveEdges(crack.built), edges);
+  ASSERT_EQ(inactivate(flat), S_OK);
+  ASSERT_FALSE(flat->GetStatus() & 0x2);
+  EXPECT_EQ(inactivate(flat), S_FALSE);
+  EXPECT_EQ(wire, nullptr);
+  EXPECT_EQ(modifiedEdges.Size(), 1);
+  ExpectTopologySound(manager);
+}
+
 // With the geometric check asked, a vertex that the check cannot judge is kept like one it refuses:
 // the foot of the crack has three edges, so the check answers that it is not between two edges,
 // and the edit stops there, before any upkeep of the areas or any attempt of the modifier.

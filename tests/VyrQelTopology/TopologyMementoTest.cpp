@@ -5,6 +5,7 @@
 #include "TopologyFixture.h"
 #include "VyrIQelTopologySpecification.h"
 #include "VyrQelList.h"
+#include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelTopFace.h"
@@ -92,6 +93,54 @@ TEST(TopologyMemento, CreatedAndModifiedObjectsGoAndComeBack)
   EXPECT_EQ(memento->RegisterObjectCreation(nullptr), E_FAIL);
   delete memento;
   ExpectTopologySound(manager);
+}
+
+// A corner waits suppressed while a step holds it: its creation undone (after an undo, a redo and an undo
+// again), or its deletion recorded in a step still open. When the topology goes before the step, the corner
+// gives its CAD vertex back with the topology and goes once, with the step.
+TEST(TopologyMemento, ASuppressedCornerGoesOnceWhenItsTopologyGoesBeforeItsStep)
+{
+  for (const bool undone : {true, false})
+  {
+    SCOPED_TRACE(undone ? "creation undone" : "deletion recorded");
+    PlateWithRegistry plate;
+    ASSERT_EQ(plate.initialized, S_OK);
+    VyrQelTopManager& manager = *plate.manager;
+    auto* cad = static_cast<VyrVertex*>(plate.body->GetCell(0, 2));
+    double there[3] = {3.0, 2.0, 0.0};
+    VyrQelTopVertexTopo* corner = undone ? nullptr : manager.CreateVertexTopo(cad, there);
+    auto* memento = new VyrQelTopologyMemento(&plate.topology, &manager);
+    if (undone)
+    {
+      corner = manager.CreateVertexTopo(cad, there);
+      ASSERT_NE(corner, nullptr);
+      ASSERT_EQ(memento->RegisterObjectCreation(corner), S_OK);
+      ASSERT_EQ(memento->Compact(), S_OK);
+      ASSERT_EQ(memento->Undo(), S_OK);
+      ASSERT_EQ(memento->Redo(), S_OK);
+      ASSERT_EQ(memento->Undo(), S_OK);
+    }
+    else
+    {
+      ASSERT_NE(corner, nullptr);
+      unsigned char deleted = 1;
+      ASSERT_EQ(memento->RegisterObjectDeletion(corner, deleted), S_OK);
+      EXPECT_EQ(deleted, 0);
+    }
+    VyrQelListOfTopologicalObject unchained;
+    ASSERT_EQ(manager.GetListOfUnChained(VyrQelTopologicalDimension::Vertex, unchained), S_OK);
+    ASSERT_EQ(unchained.Size(), 1);
+    EXPECT_EQ(unchained[1], corner);
+    const int key = manager.GetKeyForGeomAttribute();
+    corner->AddRef();  // the test's, to see the corner go once
+
+    manager.Remove();
+    VyrQelTopVertex* holder = nullptr;
+    EXPECT_FALSE(cad->GetAttributeValue(key, holder));
+    EXPECT_EQ(corner->GetVyrVertex(), nullptr);
+    delete memento;
+    EXPECT_EQ(corner->Release(), 0u);
+  }
 }
 
 TEST(TopologyMemento, AStepOfAPartitionedSolidComesBackAsWithoutMeshabilityAnalysis)

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -332,6 +333,52 @@ TEST(ExternalEdge, TheExternalEdgesLaidOnASuppressedEdgeGoWithTheTopology)
     EXPECT_EQ(VyrQelTopLists::Count(onPlate->GetExternalLink()), 2);
   }
   EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopEdgeExternal"), before);
+}
+
+// However the edge and the external edge laid on it come to wait outside their chain (either or both, in
+// either order, suppressed twice, or put back and suppressed again), each goes once with the topology.
+TEST(ExternalEdge, AnEdgeAndItsExternalEdgeGoOnceWhicheverOfThemWaitsSuppressed)
+{
+  // 'e' suppresses the edge and 'x' the external edge; upper case puts them back.
+  for (const std::string steps : {"x", "ex", "xe", "eexx", "eEe", "xXx", "xX", "exE"})
+  {
+    SCOPED_TRACE(steps);
+    const int before = VyrQelTraceServices::GetCensusCount("VyrQelTopEdgeExternal");
+    VyrQelTopEdgeTopo* onPlate = nullptr;
+    {
+      LoadedBox plate(VyrTestBodies::Plate());
+      ASSERT_TRUE(plate.Built());
+      VyrEdge* cadEdge = plate.CadEdge(1);
+      onPlate = plate.edges[cadEdge];
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      onPlate->GetVertices(start, end);
+      VyrQelTopProjectCurve* projection = plate.manager->CreateCurveProjection(cadEdge, plate.path, 0, 0.1);
+      ASSERT_NE(projection, nullptr);
+      VyrQelTopEdgeExternal* external =
+        plate.manager->CreateEdgeExternal(projection, start, end, onPlate->GetCurveOnSupport()->Clone(), 0, 7);
+      ASSERT_NE(external, nullptr);
+      external->ExplicitationEdges().VyrQelArrayOfPtr::Append(static_cast<VyrQelTopologicalObject*>(onPlate));
+      onPlate->AddRef();
+      ASSERT_EQ(onPlate->AddExternalLink(external), S_OK);
+      onPlate->AddRef();  // the test's, to see the edge go once
+
+      bool edgeWaits = false;
+      bool externalWaits = false;
+      for (const char step : steps)
+      {
+        const bool onEdge = std::tolower(step) == 'e';
+        VyrQelTopEdge* edge = onEdge ? static_cast<VyrQelTopEdge*>(onPlate) : external;
+        ASSERT_EQ(std::islower(step) ? edge->Suppress() : edge->Restore(), S_OK);
+        (onEdge ? edgeWaits : externalWaits) = std::islower(step) != 0;
+      }
+      VyrQelListOfTopologicalObject unchained;
+      ASSERT_EQ(plate.manager->GetListOfUnChained(VyrQelTopologicalDimension::Edge, unchained), S_OK);
+      EXPECT_EQ(unchained.Size(), static_cast<int>(edgeWaits) + static_cast<int>(externalWaits));
+    }
+    EXPECT_EQ(VyrQelTraceServices::GetCensusCount("VyrQelTopEdgeExternal"), before);
+    EXPECT_EQ(onPlate->Release(), 0u);
+  }
 }
 
 namespace

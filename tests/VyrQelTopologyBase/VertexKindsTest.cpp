@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace
@@ -621,6 +623,53 @@ TEST(VertexKinds, ASuppressedVertexGivesBackTheVertexThatReplacedIt)
   }
   // The topology has removed the merge vertex and let it go; the test's reference is the last one.
   EXPECT_EQ(merge->Release(), 0u);
+}
+
+// A merged vertex and the merge vertex that replaced it, suppressed in either order or twice, and a corner
+// suppressed and held past its topology, each go once, with their CAD vertex given back.
+TEST(VertexKinds, SuppressedVerticesGoOnceWhateverTheOrderTheyWaitIn)
+{
+  // 'm' suppresses the merged vertex, 'v' the merge vertex, 'c' a corner that the test still holds.
+  for (const std::string steps : {"mv", "vm", "mmv", "c", "cm"})
+  {
+    SCOPED_TRACE(steps);
+    VyrQelTopVertex* mother = nullptr;
+    VyrQelTopVertexMerge* merge = nullptr;
+    VyrQelTopVertex* corner = nullptr;
+    VyrVertex* cadMother = nullptr;
+    VyrVertex* cadCorner = nullptr;
+    int key = 0;
+    {
+      LoadedBox box;
+      ASSERT_TRUE(box.Built());
+      cadMother = box.CadVertex(8);
+      cadCorner = box.CadVertex(1);
+      key = box.manager->GetKeyForGeomAttribute();
+      mother = box.vertices[cadMother];
+      corner = box.vertices[cadCorner];
+      merge = box.manager->CreateVertexMerge(mother, box.vertices[box.CadVertex(7)], 1, nullptr);
+      ASSERT_NE(merge, nullptr);
+      for (VyrQelTopologicalObject* held : std::initializer_list<VyrQelTopologicalObject*>{mother, merge, corner})
+        held->AddRef();
+      for (VyrVertex* cad : {cadMother, cadCorner})
+        cad->AddRef();
+      for (const char step : steps)
+        ASSERT_EQ((step == 'm' ? mother : step == 'v' ? static_cast<VyrQelTopVertex*>(merge) : corner)->Suppress(),
+                  S_OK);
+    }
+    // The CAD vertices no longer name the vertices, and the test's references are the last ones: the
+    // topology neither kept nor dropped one too many.
+    for (VyrVertex* cad : {cadMother, cadCorner})
+    {
+      VyrQelTopVertex* holder = nullptr;
+      EXPECT_FALSE(cad->GetAttributeValue(key, holder));
+    }
+    EXPECT_EQ(mother->Release(), 0u);
+    EXPECT_EQ(merge->Release(), 0u);
+    EXPECT_EQ(corner->Release(), 0u);
+    EXPECT_EQ(cadMother->Release(), 0u);
+    EXPECT_EQ(cadCorner->Release(), 0u);
+  }
 }
 
 // A corner explicited from an outside vertex stands on its own CAD vertex and then on the outside one,

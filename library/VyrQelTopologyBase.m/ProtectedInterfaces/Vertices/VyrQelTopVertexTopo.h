@@ -20,6 +20,9 @@ public:
   void SetPosition(const VyrQel2DPointOnSupport& point, int copyAll);
 
   void Remove(unsigned char fromMap) override;
+  // Takes the vertex's attribute off its CAD vertex, when it names this vertex, and releases the CAD
+  // vertex. Remove does it; the topology does it for a suppressed vertex before it lets it go.
+  void GiveBackCadVertex();
   void SizeOf(unsigned& allocated, unsigned& used) const override;
   void Dump() const override;
   VyrVertex* GetVyrVertex() const override { return _CadVertex; }

@@ -33,6 +33,7 @@
 #include "VyrQelTopProjectCurve.h"
 #include "VyrQelTopRegion.h"
 #include "VyrQelTopVertex.h"
+#include "VyrQelTopVertexTopo.h"
 #include "VyrQelTopVolume.h"
 #include "VyrQelTraceServices.h"
 #include "VyrQelWdnServices.h"
@@ -212,12 +213,20 @@ void VyrQelTopManager::Remove()
 
   if (_UnchainedObjects)
   {
-    // A suppressed edge never gets Remove, so it and the external edges linked to it would go on holding
-    // each other: their links go first.
+    // A suppressed object never gets Remove. An edge and the external edges linked to it would go on
+    // holding each other, so their links go first; a corner gives its CAD vertex back now, while this
+    // topology still lives, as something else may hold the vertex past it.
     for (int i = 0; i < VyrQelTopLists::Count(_UnchainedObjects.get()); ++i)
-      if (VyrQelTopologicalObject* object = VyrQelTopLists::At(*_UnchainedObjects, i);
-          object && object->GetDimension() == VyrQelTopologicalDimension::Edge)
+    {
+      VyrQelTopologicalObject* object = VyrQelTopLists::At(*_UnchainedObjects, i);
+      if (!object)
+        continue;
+      if (object->GetDimension() == VyrQelTopologicalDimension::Edge)
         VyrQelTopEdgeLinks::LeaveAll(*static_cast<VyrQelTopEdge*>(object));
+      else if (object->GetDimension() == VyrQelTopologicalDimension::Vertex &&
+               static_cast<VyrQelTopVertex*>(object)->IsVertexType(static_cast<int>(VyrQelTopVertexKind::Topo)))
+        static_cast<VyrQelTopVertexTopo*>(object)->GiveBackCadVertex();
+    }
     for (int i = 0; i < VyrQelTopLists::Count(_UnchainedObjects.get()); ++i)
       if (VyrQelTopologicalObject* object = VyrQelTopLists::At(*_UnchainedObjects, i))
         object->Release();

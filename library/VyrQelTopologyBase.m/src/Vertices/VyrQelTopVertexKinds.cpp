@@ -89,17 +89,12 @@ VyrQelTopVertexTopo::VyrQelTopVertexTopo(VyrQelTopVertex* next, VyrQelTopManager
 {
 }
 
-// Remove gives the CAD vertex back; a suppressed vertex that its topology frees from the unchained list,
-// where Remove no longer runs, still holds its reference and its attribute.
+// Remove, or the topology for a suppressed vertex, has given the CAD vertex back while the topology lived.
+// A vertex held past its topology must not look at it any more: it only lets its CAD vertex go.
 VyrQelTopVertexTopo::~VyrQelTopVertexTopo()
 {
-  if (!_CadVertex)
-    return;
-  VyrQelTopVertex* holder = nullptr;
-  VyrQelTopManager* manager = GetTopManager();
-  if (manager && _CadVertex->GetAttributeValue(manager->GetKeyForGeomAttribute(), holder) && holder == this)
-    _CadVertex->RemoveAttribute(manager->GetKeyForGeomAttribute());
-  _CadVertex->Release();
+  if (_CadVertex)
+    _CadVertex->Release();
   _CadVertex = nullptr;
 }
 
@@ -132,6 +127,18 @@ void VyrQelTopVertexTopo::Remove(unsigned char fromMap)
   if (!_CadVertex)
     return;
   if (VyrQelTopManager* manager = GetTopManager())
+    _CadVertex->RemoveAttribute(manager->GetKeyForGeomAttribute());
+  _CadVertex->Release();
+  _CadVertex = nullptr;
+}
+
+void VyrQelTopVertexTopo::GiveBackCadVertex()
+{
+  if (!_CadVertex)
+    return;
+  VyrQelTopVertex* holder = nullptr;
+  VyrQelTopManager* manager = GetTopManager();
+  if (manager && _CadVertex->GetAttributeValue(manager->GetKeyForGeomAttribute(), holder) && holder == this)
     _CadVertex->RemoveAttribute(manager->GetKeyForGeomAttribute());
   _CadVertex->Release();
   _CadVertex = nullptr;

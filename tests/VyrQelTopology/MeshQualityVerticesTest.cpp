@@ -15,7 +15,8 @@
 // is two edges, each of two unit components meeting at the rhombus's angle. On a closed surface,
 // with the geometry simplification on, both corners come back when the components meet within 10
 // degrees of a right angle, are no longer than the simplification size and each edge would get a
-// single mesh edge; otherwise nothing changes.
+// single mesh edge; otherwise nothing changes. A sheet whose external contours were never counted
+// is taken as closed, as the choice of the simplification steps takes it; one counted open is left.
 TEST(MeshQualityVertices, TheMiddleVerticesOfATwoEdgeContourFoldedSquareComeBack)
 {
   const struct
@@ -24,17 +25,18 @@ TEST(MeshQualityVertices, TheMiddleVerticesOfATwoEdgeContourFoldedSquareComeBack
     double degrees;
     double simplificationSize;
     double topologySize;
-    bool closed;
+    int externalContours;
     bool back;
   } cases[] = {
-      {"square", 90.0, 1.2, 2.0, true, true},
-      {"80.5 degrees", 80.5, 1.2, 2.0, true, true},
-      {"99.5 degrees", 99.5, 1.2, 2.0, true, true},
-      {"79.5 degrees", 79.5, 1.2, 2.0, true, false},
-      {"100.5 degrees", 100.5, 1.2, 2.0, true, false},
-      {"components longer than the simplification size", 90.0, 0.9, 2.0, true, false},
-      {"two mesh edges on each edge", 90.0, 1.2, 0.8, true, false},
-      {"an open surface", 90.0, 1.2, 2.0, false, false},
+      {"square", 90.0, 1.2, 2.0, 0, true},
+      {"80.5 degrees", 80.5, 1.2, 2.0, 0, true},
+      {"99.5 degrees", 99.5, 1.2, 2.0, 0, true},
+      {"79.5 degrees", 79.5, 1.2, 2.0, 0, false},
+      {"100.5 degrees", 100.5, 1.2, 2.0, 0, false},
+      {"components longer than the simplification size", 90.0, 0.9, 2.0, 0, false},
+      {"two mesh edges on each edge", 90.0, 1.2, 0.8, 0, false},
+      {"an open surface", 90.0, 1.2, 2.0, 1, false},
+      {"external contours not counted", 90.0, 1.2, 2.0, -1, true},
   };
   for (const auto& c : cases)
   {
@@ -49,8 +51,7 @@ TEST(MeshQualityVertices, TheMiddleVerticesOfATwoEdgeContourFoldedSquareComeBack
     VyrQelTopGlobalSpecifications* specifications = manager.GetMeshSpecs();
     specifications->SetDebugSimplificationSize(c.simplificationSize);
     specifications->SetDebugTopologySize(c.topologySize);
-    if (c.closed)
-      manager.SetNumberOfExternalContours(0);
+    manager.SetNumberOfExternalContours(c.externalContours);
     VyrQelTopVertex* corners[2] = {VertexAt(manager, 0, 0), VertexAt(manager, 1 + dx, dy)};
     for (VyrQelTopVertex* corner : corners)
     {

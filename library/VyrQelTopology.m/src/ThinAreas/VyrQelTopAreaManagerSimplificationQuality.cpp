@@ -82,7 +82,9 @@ HRESULT VyrQelTopAreaManagerSimplification::ReactivateVertexForMeshQuality(VyrQe
   VyrQelTopModifier* modifier = algorithms ? algorithms->GetModifier() : nullptr;
   if (!specifications || !modifier)
     return E_FAIL;
-  const bool closed = manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() == 0;
+  // A topology whose external contours were never counted (-1) reads as closed, as it does for the
+  // choice of the simplification steps.
+  const bool closed = manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() < 1;
   if (!closed || !specifications->IsSimplificationRequested())
     return S_OK;
 

@@ -193,7 +193,7 @@ TEST(PartitionHexFreeTechnique, AVolumeWhoseTechniqueFailsBeforeItsMeshingIsHand
 // The progress of the free volumes is their share of the volumes the analysis counts. An analysis
 // that counts none (made afresh, never computed) must not stop the meshing: a box meshed by a request,
 // then unmeshed, is meshed again in tetrahedra by a mesher that borrows the request's studio, part and
-// topology but holds that empty analysis.
+// topology but holds that empty analysis. A volume already meshed is passed by.
 TEST(PartitionHexFreeTechnique, AnAnalysisThatCountsNoVolumeStillMeshesTheFreeVolumes)
 {
   VyrTestHostPart host(VyrBodyBuilder::Box(20.0, 10.0, 10.0), "box", VyrHostCommand::Hex, 5.0,
@@ -213,7 +213,13 @@ TEST(PartitionHexFreeTechnique, AnAnalysisThatCountsNoVolumeStillMeshesTheFreeVo
   FreeTechnique mesher(request.GetStudio(), host.Part(), &empty, request.GetTopology());
   EXPECT_EQ(mesher.MeshWithFreeTech(regions), S_OK);
   EXPECT_EQ(mesher._Counters[VyrQelPartitionHexMesherADP::VolumesMeshed], 1);
-  EXPECT_GT(VyrTestHostEdition::Volumes(found[0]), 0);
+  const int tetrahedra = VyrTestHostEdition::Volumes(found[0]);
+  EXPECT_GT(tetrahedra, 0);
+
+  // Handed over again once meshed, the box is passed by: neither counted nor meshed a second time.
+  EXPECT_EQ(mesher.MeshWithFreeTech(regions), S_OK);
+  EXPECT_EQ(mesher._Counters[VyrQelPartitionHexMesherADP::VolumesMeshed], 1);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(found[0]), tetrahedra);
 }
 
 // The progress of the hexahedral volumes is the share of them that were meshed: a block whose

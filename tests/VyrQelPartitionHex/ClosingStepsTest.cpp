@@ -1,8 +1,12 @@
 // The closing steps of a partition hex request on hand-made studios: which faces keep their
-// exportable bit, the copies of exported faces, and the statistics switch.
+// exportable bit, the copies of exported faces, and the statistics switch; and what the clean-up of a
+// failed volume keeps.
+#include "HostEdition.h"
+#include "VyrBodyBuilder.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelErrorServices.h"
+#include "VyrQelHashPTab.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelStEdge.h"
 #include "VyrQelStFace.h"
@@ -193,4 +197,73 @@ TEST(PartitionHexClosingSteps, TiesAreRebuiltOnlyOverVolumeElements)
   EXPECT_TRUE(VyrQelErrorServices::GetReportedErrors().empty());
   int ties = -1;
   EXPECT_TRUE(FAILED(host.Part()->GetParameter("Mesh", "NbTies", ties)) || ties == 0);
+}
+
+namespace
+{
+// The clean-up after a failed volume meshing, on the mesher of an edition.
+struct CleanSteps : VyrQelPartitionHexMesherADP
+{
+  static HRESULT Clean(VyrQelPartitionHexMesherADP& mesher, const VyrQelTopRegion* region)
+  {
+    using One = HRESULT (VyrQelPartitionHexMesherADP::*)(const VyrQelTopRegion*);
+    return (mesher.*static_cast<One>(&CleanSteps::CleanMesh3D))(region);
+  }
+  static VyrQelHashPTab& SurfaceMeshed(VyrQelPartitionHexMesherADP& mesher)
+  {
+    return mesher.*(&CleanSteps::_SurfaceMeshedPartitions);
+  }
+};
+
+std::vector<VyrIQelStPartition*> Fathers(VyrIQelStPartition* partition)
+{
+  unsigned int count = 0;
+  VyrIQelStPartition** fathers = partition->GetFathers(count);
+  return fathers ? std::vector<VyrIQelStPartition*>(fathers, fathers + count) : std::vector<VyrIQelStPartition*>();
+}
+}  // namespace
+
+// Two meshed blocks, the volume mesh of the first gone as a failed meshing leaves it. Its clean-up
+// empties the faces no volume element stands on, with the edges no face uses any more, but keeps the
+// face it shares with the second block, and a face that held its surface mesh before the volumes
+// were meshed, each with its edges.
+TEST(PartitionHexClosingSteps, TheCleanUpOfAFailedVolumeKeepsTheSurfaceMeshesItFoundAndTheSharedFace)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  VyrIQelStPartition* volume = regions[0]->GetStudioPartition();
+  ASSERT_NE(volume, nullptr);
+  const std::vector<VyrIQelStPartition*> faces = Fathers(volume);
+  ASSERT_EQ(faces.size(), 6u);
+  VyrIQelStPartition* shared = nullptr;
+  VyrIQelStPartition* kept = nullptr;
+  for (VyrIQelStPartition* face : faces)
+  {
+    ASSERT_EQ(face->GetNumberOf(VyrQelStTypeFace), 4);
+    if (face->GetNumberOfSons() == 2)
+      shared = face;
+    else if (!kept)
+      kept = face;
+  }
+  ASSERT_NE(shared, nullptr);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_GE(CleanSteps::SurfaceMeshed(edition.Mesher()).Insert(kept), 0);
+  volume->Empty(0);
+  ASSERT_EQ(volume->GetNumberOf(VyrQelStTypeRegion), 0);
+
+  EXPECT_EQ(CleanSteps::Clean(edition.Mesher(), regions[0]), S_OK);
+  for (VyrIQelStPartition* face : faces)
+  {
+    const bool stays = face == shared || face == kept;
+    EXPECT_EQ(face->GetNumberOf(VyrQelStTypeFace), stays ? 4 : 0);
+    if (!stays)
+      continue;
+    for (VyrIQelStPartition* edge : Fathers(face))
+      EXPECT_EQ(edge->GetMeshState(), VyrQelStMeshMeshed);
+  }
+  EXPECT_EQ(VyrTestHostEdition::Volumes(regions[1]), 8);
 }

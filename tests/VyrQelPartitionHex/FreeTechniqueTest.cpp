@@ -4,13 +4,17 @@
 #include "HostEdition.h"
 #include "RegionTopology.h"
 #include "VyrBodyBuilder.h"
+#include "VyrIQelRule.h"
 #include "VyrQelArrayOfPtr.h"
+#include "VyrQelList.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbStructuredVol.h"
 #include "VyrQelMsbSweepVol.h"
 #include "VyrQelPHMSweepVolManager.h"
 #include "VyrQelPartitionHexMesherADP.h"
 #include "VyrQelProgressManager.h"
+#include "VyrQelRuleFilter.h"
+#include "VyrQelRulesSet.h"
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelTopRegion.h"
 #include "VyrTestHostPart.h"
@@ -48,7 +52,71 @@ struct FreeTechnique : VyrQelPartitionHexMesherADP
   using VyrQelPartitionHexMesherADP::_Counters;
   using VyrQelPartitionHexMesherADP::_FreeRegions;
 };
+
+// The rule steps of the free technique, on the mesher of an edition.
+struct FreeRules : VyrQelPartitionHexMesherADP
+{
+  static HRESULT Execute(VyrQelPartitionHexMesherADP& mesher, VyrQelArrayOfPtr& rules)
+  {
+    return (mesher.*(&FreeRules::ExecuteTopRecognitionRulesForFreeTech))(rules);
+  }
+  static HRESULT Remove(VyrQelPartitionHexMesherADP& mesher, VyrQelArrayOfPtr& rules)
+  {
+    return (mesher.*(&FreeRules::RemoveLocalMeshingRules))(rules);
+  }
+};
+
+// How many rules of each late type of the free technique the set holds, in the order of `kFreeRuleTypes`.
+constexpr const char* kFreeRuleTypes[] = {"VyrQelTopRuleRecognize3DHole_Volatile", "VyrQelStMesh3DHoleRule_Volatile",
+                                          "VyrQelTopRuleRecognizeRectangle", "VyrQelStAutoMapRule"};
+std::vector<int> FreeRuleCounts(const VyrQelRulesSet& set)
+{
+  std::vector<int> counts;
+  for (const char* type : kFreeRuleTypes)
+  {
+    VyrQelList<VyrIQelRule> found;
+    VyrQelRuleFilter filter;
+    filter.Type = type;
+    set.GetRules(found, filter);
+    counts.push_back(found.Size());
+  }
+  return counts;
+}
 }  // namespace
+
+// A second free step on a rule set that still holds the rules of the first finds its 3D hole and
+// auto-map rules there and records none of them again; only the rectangle recognition is made anew.
+// Removing each step's record takes out exactly the rules that step made.
+TEST(PartitionHexFreeTechnique, AFreeStepReusesTheRulesItFindsAndMakesOnlyItsRectangleRecognitionAgain)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+  ASSERT_EQ(mesher.Init(host.Part()), S_OK);
+  ASSERT_EQ(mesher.BuildSupport(1, 0), S_OK) << host.ReportedKeys();
+  const VyrQelRulesSet* set = mesher.GetRulesSet();
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(FreeRuleCounts(*set), (std::vector<int>{0, 0, 0, 0}));
+
+  VyrQelArrayOfPtr first;
+  EXPECT_EQ(FreeRules::Execute(mesher, first), S_OK);
+  EXPECT_EQ(first.Size(), 4);
+  EXPECT_EQ(FreeRuleCounts(*set), (std::vector<int>{1, 1, 1, 1}));
+
+  VyrQelArrayOfPtr second;
+  EXPECT_EQ(FreeRules::Execute(mesher, second), S_OK);
+  ASSERT_EQ(second.Size(), 1);
+  EXPECT_EQ(first.Locate(second[1]), 0);  // a rule of its own
+  EXPECT_EQ(FreeRuleCounts(*set), (std::vector<int>{1, 1, 2, 1}));
+
+  EXPECT_EQ(FreeRules::Remove(mesher, second), S_OK);
+  EXPECT_EQ(FreeRuleCounts(*set), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(FreeRules::Remove(mesher, first), S_OK);
+  EXPECT_EQ(FreeRuleCounts(*set), (std::vector<int>{0, 0, 0, 0}));
+  mesher.CloseEdition();
+  mesher.Remove();
+}
 
 TEST(PartitionHexFreeTechnique, AFailedSurfaceCopyGivesTheStudioItsSimplexFlagsBack)
 {
@@ -125,7 +193,7 @@ TEST(PartitionHexFreeTechnique, AVolumeWhoseTechniqueFailsBeforeItsMeshingIsHand
 // The progress of the free volumes is their share of the volumes the analysis counts. An analysis
 // that counts none (made afresh, never computed) must not stop the meshing: a box meshed by a request,
 // then unmeshed, is meshed again in tetrahedra by a mesher that borrows the request's studio, part and
-// topology but holds that empty analysis.
+// topology but holds that empty analysis. A volume already meshed is passed by.
 TEST(PartitionHexFreeTechnique, AnAnalysisThatCountsNoVolumeStillMeshesTheFreeVolumes)
 {
   VyrTestHostPart host(VyrBodyBuilder::Box(20.0, 10.0, 10.0), "box", VyrHostCommand::Hex, 5.0,
@@ -145,7 +213,13 @@ TEST(PartitionHexFreeTechnique, AnAnalysisThatCountsNoVolumeStillMeshesTheFreeVo
   FreeTechnique mesher(request.GetStudio(), host.Part(), &empty, request.GetTopology());
   EXPECT_EQ(mesher.MeshWithFreeTech(regions), S_OK);
   EXPECT_EQ(mesher._Counters[VyrQelPartitionHexMesherADP::VolumesMeshed], 1);
-  EXPECT_GT(VyrTestHostEdition::Volumes(found[0]), 0);
+  const int tetrahedra = VyrTestHostEdition::Volumes(found[0]);
+  EXPECT_GT(tetrahedra, 0);
+
+  // Handed over again once meshed, the box is passed by: neither counted nor meshed a second time.
+  EXPECT_EQ(mesher.MeshWithFreeTech(regions), S_OK);
+  EXPECT_EQ(mesher._Counters[VyrQelPartitionHexMesherADP::VolumesMeshed], 1);
+  EXPECT_EQ(VyrTestHostEdition::Volumes(found[0]), tetrahedra);
 }
 
 // The progress of the hexahedral volumes is the share of them that were meshed: a block whose

@@ -1,6 +1,7 @@
 // Local meshing next to a face capture: a capture must lie wholly inside or wholly outside the selection;
-// what a replay of the stored specs does to the captures of the studio; and which captured faces the
-// export hands to the host as surface elements.
+// what a replay of the stored specs does to the captures of the studio; which captured faces the
+// export hands to the host as surface elements; and which captures run again before the volumes are
+// meshed.
 
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
@@ -8,6 +9,7 @@
 #include "VyrIQelStSpec.h"
 #include "VyrIQelStudio.h"
 #include "VyrMsgCatalog.h"
+#include "VyrQelArrayOfPtr.h"
 #include "VyrQelList.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelStListOfPartitions.h"
@@ -304,4 +306,51 @@ TEST(PartitionHexLocalCapture, ACapturedFaceOutsideTheMeshedVolumesIsExportedAsS
   ASSERT_EQ(VyrTestMesherSteps::MeshedSurfaces(mesher, linearOff, quadraticOff), S_OK);
   EXPECT_EQ(linearOff.GetNumberOf() + quadraticOff.GetNumberOf(), 0);
   regions[1]->SetActive();
+}
+
+namespace
+{
+struct CaptureSteps : VyrQelPartitionHexMesherADP
+{
+  static HRESULT Update(const VyrQelPartitionHexMesherADP& mesher, VyrQelArrayOfPtr& regions)
+  {
+    return (mesher.*(&CaptureSteps::UpdateFaceCaptureSpecs))(regions);
+  }
+};
+}  // namespace
+
+// Before the volumes are meshed, the face captures on the faces of the volumes whose free mesh was
+// cleared are carried out again, each active one that touches them once; a capture elsewhere or one
+// that is switched off is left as it is. The capture here was never made valid, so carrying it out
+// marks it failed, which shows when it ran.
+TEST(PartitionHexLocalCapture, OnlyTheActiveCapturesOnTheClearedVolumesAreCarriedOutAgain)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "captured", VyrHostCommand::Hex,
+                       5.0, VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+  CaptureOuterFace(mesher, regions[0]);
+  VyrQelList<VyrIQelStSpec> captures;
+  ASSERT_EQ(mesher.GetStudio()->GetSpecManager()->GetSpecs(captures, "VyrQelStudioFaceCaptureSpec"), S_OK);
+  ASSERT_EQ(captures.Size(), 1);
+  VyrIQelStSpec* capture = captures[0];
+  ASSERT_EQ(capture->GetState(), VyrQelStSpecInvalid);
+
+  VyrQelArrayOfPtr none;
+  VyrQelArrayOfPtr other;
+  VyrQelArrayOfPtr own;
+  ASSERT_EQ(other.Append(regions[1]), S_OK);
+  ASSERT_EQ(own.Append(regions[0]), S_OK);
+  EXPECT_EQ(CaptureSteps::Update(mesher, none), S_OK);
+  EXPECT_EQ(CaptureSteps::Update(mesher, other), S_OK);
+  EXPECT_EQ(capture->GetState(), VyrQelStSpecInvalid);
+  capture->Deactivate();
+  EXPECT_EQ(CaptureSteps::Update(mesher, own), S_OK);
+  EXPECT_EQ(capture->GetState(), VyrQelStSpecInvalid);
+  capture->Activate();
+  EXPECT_EQ(CaptureSteps::Update(mesher, own), S_OK);
+  EXPECT_EQ(capture->GetState(), VyrQelStSpecFailed);
 }

@@ -1,5 +1,8 @@
 // The partition hex mesher's request refuses what it cannot work on: a null part, and the steps that
-// run before the part, topology, studio or meshability manager they need exist.
+// run before the part, topology, studio or meshability manager they need exist. The order settings
+// it reads from the part.
+#include "HostEdition.h"
+#include "VyrBodyBuilder.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelArrayOfPtr.h"
 #include "VyrQelListOfTopologicalObject.h"
@@ -11,6 +14,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStudioBase.h"
+#include "VyrTestHostPart.h"
 #include "VyrTestMeshPart.h"
 #include "VyrTestStudio.h"
 #include "VyrUnicodeString.h"
@@ -209,4 +213,67 @@ TEST(PartitionHexRequest, TheMappedSpecsOfAPreviousRequestAreRemovedBeforeMeshin
   EXPECT_EQ(mesher.RemoveRulesAndSpecsBeforeMeshing(), S_OK);
   EXPECT_EQ(count("VyrQelStudioMappedSpecObj"), 0);
   EXPECT_EQ(count("VyrQelStudioFrontTriaSpecObj"), 1);
+}
+
+namespace
+{
+// The order settings of the mesher, and the step that reads them from the part.
+struct OrderSettings : VyrQelPartitionHexMesherADP
+{
+  static HRESULT Read(VyrQelPartitionHexMesherADP& mesher, bool resetCounters)
+  {
+    return (mesher.*(&OrderSettings::SetBasicSpecs))(resetCounters);
+  }
+  static int ElementOrder(VyrQelPartitionHexMesherADP& mesher) { return mesher.*(&OrderSettings::_ElementOrder); }
+  static int NonHex(VyrQelPartitionHexMesherADP& mesher) { return mesher.*(&OrderSettings::_NonHexShapeAndOrder); }
+};
+}  // namespace
+
+// The part's element order and its code for the elements that are not hexahedra give the mesher's
+// order settings. In linear parts: 1 quadratic tetrahedra, 2 linear ones, 3 and above linear
+// tetrahedra and pyramids, and a code below 1 keeps what the pass before read; quadratic parts are
+// quadratic throughout. A code that is not a number is refused. Only a pass that asks for it zeroes
+// the part's failure counters.
+TEST(PartitionHexRequest, ThePartsOrderSettingsGiveTheMeshersElementOrders)
+{
+  const struct
+  {
+    int order;
+    int code;
+    int nonHex;  // the mesher's mode after reading the code
+  } cases[] = {{1, 2, 1}, {1, 1, 2}, {1, 3, 3}, {1, 0, 3}, {1, 7, 3}, {1, 2, 1},
+               {1, -1, 1}, {2, 2, 2}, {2, 3, 2}, {2, 0, 2}};
+  for (const int order : {1, 2})
+  {
+    SCOPED_TRACE(order);
+    VyrTestHostPart host(VyrBodyBuilder::Box(20.0, 10.0, 10.0), "box", VyrHostCommand::Hex, 5.0,
+                         VyrHostShape::HexDominant, order);
+    VyrTestHostEdition edition(host);
+    VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+    ASSERT_EQ(mesher.Init(host.Part()), S_OK);
+    for (const auto& c : cases)
+    {
+      if (c.order != order)
+        continue;
+      SCOPED_TRACE(c.code);
+      ASSERT_EQ(host.Part()->SetParameter("Mesh", "NonHexShapeAndOrder", c.code), S_OK);
+      EXPECT_EQ(OrderSettings::Read(mesher, false), S_OK);
+      EXPECT_EQ(OrderSettings::ElementOrder(mesher), order);
+      EXPECT_EQ(OrderSettings::NonHex(mesher), c.nonHex);
+    }
+
+    ASSERT_EQ(host.Part()->SetParameter("Mesh", "NbSweepFailures", 5), S_OK);
+    int failures = -1;
+    EXPECT_EQ(OrderSettings::Read(mesher, false), S_OK);
+    EXPECT_EQ(host.Part()->GetParameter("Mesh", "NbSweepFailures", failures), S_OK);
+    EXPECT_EQ(failures, 5);
+    EXPECT_EQ(OrderSettings::Read(mesher, true), S_OK);
+    EXPECT_EQ(host.Part()->GetParameter("Mesh", "NbSweepFailures", failures), S_OK);
+    EXPECT_EQ(failures, 0);
+
+    ASSERT_EQ(host.Part()->SetParameter("Mesh", "NonHexShapeAndOrder", VyrUnicodeString("LinearTet")), S_OK);
+    EXPECT_EQ(OrderSettings::Read(mesher, false), E_FAIL);
+    mesher.CloseEdition();
+    mesher.Remove();
+  }
 }

@@ -1,5 +1,7 @@
 // The errors and counts that a partition hex request leaves on its part, from the counters and
 // flags its volume meshing set.
+#include "HostEdition.h"
+#include "VyrBodyBuilder.h"
 #include "VyrError.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrQelErrorServices.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,5 +127,43 @@ TEST(PartitionHexReport, AFailureNoCounterExplainsGetsTheGeneralErrorAndFails)
   const std::string posted = Posted();
   EXPECT_EQ(posted.rfind("PHMERR_0001(", 0), 0u) << posted;
   EXPECT_EQ(posted.find("PHMERR_0", 1), std::string::npos) << posted;
+  VyrQelErrorServices::ClearReportedErrors();
+}
+
+namespace
+{
+// The reporting step and its inputs on the mesher of an edition.
+struct EditionReport : VyrQelPartitionHexMesherADP
+{
+  static HRESULT Post(VyrQelPartitionHexMesherADP& mesher) { return (mesher.*(&EditionReport::PostErrors))(); }
+};
+}  // namespace
+
+// With the 2D warnings alone and no counter set, the volumes tell: a part whose every volume is
+// meshed gets the warnings only, while an unmeshed volume gets the general error and fails.
+TEST(PartitionHexReport, WithTheWarningsAloneAnUnmeshedVolumeStillGetsTheGeneralError)
+{
+  VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex, 5.0,
+                       VyrHostShape::Hexahedra);
+  VyrTestHostEdition edition(host);
+  ASSERT_EQ(edition.Open(), S_OK) << host.ReportedKeys();
+  VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+  using M = VyrQelPartitionHexMesherADP;
+  for (int counter = 0; counter < M::CounterCount; ++counter)
+    ASSERT_TRUE(counter == M::VolumesMeshed || VyrTestMesherSteps::Counters(mesher)[counter] == 0) << counter;
+  VyrTestMesherSteps::Check2DFlags(mesher)[M::OddParity] = 1;
+
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(EditionReport::Post(mesher), S_OK);
+  EXPECT_EQ(Posted(), "PHMERR_020 ");
+
+  const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+  ASSERT_EQ(regions.size(), 2u);
+  regions[1]->GetStudioPartition()->Empty(0);
+  VyrQelErrorServices::ClearReportedErrors();
+  EXPECT_EQ(EditionReport::Post(mesher), E_FAIL);
+  const std::string posted = Posted();
+  EXPECT_EQ(posted.rfind("PHMERR_0001(", 0), 0u) << posted;
+  EXPECT_NE(posted.find(" PHMERR_020 "), std::string::npos) << posted;
   VyrQelErrorServices::ClearReportedErrors();
 }

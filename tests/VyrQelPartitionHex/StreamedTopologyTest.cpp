@@ -10,6 +10,7 @@
 #include "VyrIQelLocalSpecification.h"
 #include "VyrIQelMeshPart.h"
 #include "VyrIQelStPartition.h"
+#include "VyrIQelStreamAccess.h"
 #include "VyrIQelStudio.h"
 #include "VyrIQelTopology.h"
 #include "VyrMathBox.h"
@@ -18,6 +19,7 @@
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMsbMeshabilityMgr.h"
 #include "VyrQelMsbMeshableVol.h"
+#include "VyrQelStreamServices.h"
 #include "VyrQelStMeshState.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopRegion.h"
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -212,6 +215,59 @@ TEST(PartitionHexStreamedTopology, AQuadraticPartMeshedAgainKeepsItsElements)
     ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
     EXPECT_EQ(ElementKinds(host), first);
     EXPECT_EQ(host.Nodes().size(), nodes);
+  }
+}
+
+// A part whose topology is read back while its studio is not: the stored studio was lost, or was cut
+// short, so that its check refuses it or its read stops half way. The request empties the part,
+// starts from an empty studio on the restored topology and meshes it again into the same elements.
+TEST(PartitionHexStreamedTopology, AStudioThatCannotBeReadBackIsStartedAgainOnTheRestoredTopology)
+{
+  // What is left of the stored studio, out of every 16 of its bytes.
+  for (const int kept : {0, 8, 15})
+  {
+    SCOPED_TRACE(kept);
+    VyrTestHostPart host(VyrBodyBuilder::BlockGrid(20.0, 10.0, 10.0, 2, 1, 1), "blocks", VyrHostCommand::Hex,
+                         5.0, VyrHostShape::Hexahedra);
+    ASSERT_EQ(host.Mesh(), S_OK) << host.ReportedKeys();
+    const std::map<std::string, int> first = ElementKinds(host);
+    ASSERT_GT(first.count("HE8"), 0U);
+    ASSERT_FALSE(host.Stored("Topology").empty());
+    std::vector<unsigned char> studio = host.Stored("Mesh");
+    studio.resize(studio.size() * kept / 16);
+    VyrIQelStreamAccess* stream = VyrQelStreamServices::GetStreamForFeature(host.Part(), "Mesh", 1);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->SetBuffer(static_cast<std::uint32_t>(studio.size()), studio.empty() ? nullptr : studio.data()),
+              S_OK);
+    stream->Release();
+
+    {
+      VyrTestHostEdition edition(host);
+      VyrQelPartitionHexMesherADP& mesher = edition.Mesher();
+      ASSERT_EQ(mesher.Init(host.Part()), S_OK);
+      EXPECT_EQ(mesher.BuildSupport(1, 0), S_OK) << host.ReportedKeys();
+      EXPECT_EQ(host.Elements(), 0);
+      VyrIQelStudio* rebuilt = mesher.GetStudio();
+      ASSERT_NE(rebuilt, nullptr);
+      // A read that stopped half way leaves no node of it behind.
+      EXPECT_EQ(rebuilt->GetNumberOf(0), 0U);
+      EXPECT_EQ(rebuilt->GetNumberOf(3), 0U);
+      const std::vector<VyrQelTopRegion*> regions = edition.Regions();
+      EXPECT_EQ(regions.size(), 2U);
+      for (VyrQelTopRegion* region : regions)
+      {
+        VyrIQelStPartition* partition = rebuilt->GetPartition(region->GetTag());
+        ASSERT_NE(partition, nullptr);
+        EXPECT_NE(partition->GetMeshState(), VyrQelStMeshMeshed);
+      }
+      mesher.CloseEdition();
+      mesher.Remove();
+    }
+
+    bool replayed = false;
+    ASSERT_EQ(host.Mesh(replayed), S_OK) << host.ReportedKeys();
+    EXPECT_TRUE(replayed);
+    EXPECT_EQ(ElementKinds(host), first);
   }
 }
 

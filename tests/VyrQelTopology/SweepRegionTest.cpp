@@ -497,3 +497,73 @@ TEST(SweepRegion, AThinRingIsSweptAcrossItsThickness)
     EXPECT_NEAR(walls[1], 2.0 * pi * 50.0, 0.1);
   }
 }
+
+// A block drilled from the top by a blind or a counterbored hole: the top with the hole's faces is
+// one cap of several faces and the plain bottom a cap of one face. The cap of several faces is the
+// source, whichever order the rule found them in.
+TEST(SweepRegion, ACapOfSeveralFacesIsTheSourceAgainstASingleFace)
+{
+  const double pi = std::numbers::pi;
+  VyrBodyBuilder::Hole blind;
+  blind.x = 30.0;
+  blind.y = 20.0;
+  blind.diameter = 8.0;
+  blind.depth = 3.0;
+  VyrBodyBuilder::Hole counterbored;
+  counterbored.x = 30.0;
+  counterbored.y = 20.0;
+  counterbored.diameter = 8.0;
+  counterbored.counterboreDiameter = 14.0;
+  counterbored.counterboreDepth = 2.0;
+  struct Case
+  {
+    std::string name;
+    VyrBodyBuilder::Hole hole;
+    double sourceArea;  // the top less the hole's mouth, with the hole's walls and floors
+    double targetArea;  // the bottom
+  };
+  const std::vector<Case> cases = {
+      {"blind hole", blind, 2400.0 + pi * 8.0 * 3.0, 2400.0},
+      {"counterbored hole", counterbored, 2400.0 - 16.0 * pi + pi * 14.0 * 2.0, 2400.0 - 16.0 * pi},
+  };
+  for (const Case& expected : cases)
+  {
+    SCOPED_TRACE(expected.name);
+    SolidTopology block(VyrBodyBuilder::DrilledBlock(60.0, 40.0, 5.0, {expected.hole}));
+    ASSERT_EQ(block.loaded, S_OK);
+    VyrQelTopSweepRegion3D region(block.Manager(), block.Volume());
+    ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+    ASSERT_NE(region.GetSourceSide(), nullptr);
+    ASSERT_NE(region.GetTargetSide(), nullptr);
+    EXPECT_EQ(region.GetSourceSide()->Size(), 4);
+    EXPECT_EQ(region.GetTargetSide()->Size(), 1);
+    EXPECT_NEAR(Area(*region.GetSourceSide()), expected.sourceArea, 1e-3 * expected.sourceArea);
+    EXPECT_NEAR(Area(*region.GetTargetSide()), expected.targetArea, 1e-3 * expected.targetArea);
+  }
+}
+
+// A long tube whose walls are made of two or three faces stacked along its length: the walk over a
+// wall from one end to the other meets one ring of edges between each pair of faces, so the tube
+// does not branch and is swept from end to end.
+TEST(SweepRegion, ATubeOfStackedWallFacesIsSweptFromEndToEnd)
+{
+  const double pi = std::numbers::pi;
+  const std::vector<std::vector<std::array<double, 3>>> sections = {
+      {{30, 0, 0}, {31, 0, 0}, {31, 0, 100}, {31, 0, 200}, {30, 0, 200}, {30, 0, 100}},
+      {{30, 0, 0}, {31, 0, 0}, {31, 0, 60}, {31, 0, 130}, {31, 0, 200}, {30, 0, 200}, {30, 0, 130}, {30, 0, 60}},
+  };
+  const double endArea = pi * (31.0 * 31.0 - 30.0 * 30.0);
+  for (const std::vector<std::array<double, 3>>& section : sections)
+  {
+    SCOPED_TRACE(section.size());
+    SolidTopology tube(VyrBodyBuilder::RevolvedPolygon(section, {0, 0, 0}, {0, 0, 1}, 2.0 * pi));
+    ASSERT_EQ(tube.loaded, S_OK);
+    VyrQelTopSweepRegion3D region(tube.Manager(), tube.Volume());
+    ASSERT_EQ(region.BuildSweepTopology(), S_OK);
+    EXPECT_EQ(region.GetNumSides(), 4);
+    ASSERT_NE(region.GetSourceSide(), nullptr);
+    ASSERT_NE(region.GetTargetSide(), nullptr);
+    EXPECT_NEAR(Area(*region.GetSourceSide()), endArea, 1e-3 * endArea);
+    EXPECT_NEAR(Area(*region.GetTargetSide()), endArea, 1e-3 * endArea);
+  }
+}

@@ -9,8 +9,10 @@
 #include "VyrQelMapPtrToDouble.h"
 #include "VyrQelTopEdge.h"
 #include "VyrQelTopFace.h"
+#include "VyrQelTopKeyReservation.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopSideSweep3D.h"
+#include "VyrQelTopVertex.h"
 #include "VyrQelTopVolume.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +183,36 @@ TEST(SweepSide, HoledPlateHasAHoleAndTheBoreWallDoesNot)
   }
   EXPECT_EQ(holed, 2);
   EXPECT_GE(tubes, 1);
+}
+
+// At a corner of a box face, the side's exterior edges are the face's two edges there, never the
+// box edge that leaves the face; marked edges are passed over.
+TEST(SweepSide, TheExteriorEdgeAtACornerSkipsMarkedEdgesAndEdgesOffTheSide)
+{
+  VyrTestSolidTopology built(VyrBodyBuilder::Box(10.0, 20.0, 30.0));
+  ASSERT_TRUE(SUCCEEDED(built.loaded));
+  VyrQelMapPtrToDouble angles;
+  const std::vector<VyrQelTopFace*> faces = ActiveFaces(built.Manager());
+  ASSERT_FALSE(faces.empty());
+  VyrQelTopSideSweep3D side(kMinFlat, kConcavity, built.Volume());
+  ASSERT_EQ(side.SetFaceAndExtend(faces[0], nullptr, angles), S_OK);
+  EXPECT_EQ(side.GetExteriorEdge(nullptr), nullptr);
+
+  auto* start = static_cast<VyrQelTopEdge*>(side.GetExteriorEdges()->GetAt(0));
+  VyrQelTopVertex* corner = nullptr;
+  VyrQelTopVertex* other = nullptr;
+  start->GetVertices(corner, other);
+  ASSERT_NE(corner, nullptr);
+  const VyrQelTopKeyReservation key(&built.Manager(), VyrQelTopologicalDimension::Edge);
+  VyrQelTopEdge* first = side.GetExteriorEdge(corner);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(side.GetExteriorEdges()->Contains(first));
+  first->SetCurrentKey();
+  VyrQelTopEdge* second = side.GetExteriorEdge(corner);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(side.GetExteriorEdges()->Contains(second));
+  second->SetCurrentKey();
+  // The third edge at the corner runs along the box, off the face.
+  EXPECT_EQ(side.GetExteriorEdge(corner), nullptr);
 }

@@ -638,6 +638,84 @@ TEST(TessSupportLocation, AFractionOfTheWayOverABoxEdgeIsMeasuredAlongTheUnfolde
   EXPECT_EQ(support.PositionBetween(&start, &end, 0.5, nullptr), 0);
 }
 
+// An L of 0.5 cells, [0, 2] x [0, 2] without the notch [1, 2] x [1, 2]. The line from A, below the
+// notch, to B, beside it, leaves the L just past its inner corner C = (1, 1): the way from A meets the
+// notch's lower side within a thousandth of C, turns there along the border and goes on from C; the
+// way back from B meets the notch's left side, three times as far from C, in its middle, and is
+// refused. A fraction of the way from B to A is then measured on the way from A, from its other end.
+TEST(TessSupportLocation, AFractionOfAWayRefusedOneWayIsMeasuredOnTheWayBack)
+{
+  PathSupport support;
+  std::vector<VyrMathVector> points;
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+      points.emplace_back(0.5 * i, 0.5 * j, 0.0);
+  std::vector<std::array<int, 3>> triangles;
+  std::vector<int> cellOf(16, -1);  // the first triangle of each cell in the face
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+    {
+      if (i >= 2 && j >= 2)
+        continue;
+      const int a = j * 5 + i;
+      cellOf[static_cast<std::size_t>(j * 4 + i)] = static_cast<int>(triangles.size());
+      triangles.push_back({a, a + 1, a + 6});  // below the diagonal
+      triangles.push_back({a, a + 6, a + 5});  // above it
+    }
+  HandFace l = MakeFace(&support, points, triangles);
+  VyrQelTessTriangle* all = l.face->GetTriangles();
+  auto locate = [&](double x, double y) {
+    const int i = std::min(3, static_cast<int>(x / 0.5));
+    const int j = std::min(3, static_cast<int>(y / 0.5));
+    const double fx = x / 0.5 - i;
+    const double fy = y / 0.5 - j;
+    VyrQelTessTriangle* cell = all + cellOf[static_cast<std::size_t>(j * 4 + i)];
+    return fx >= fy ? VyrQelTessCoordinates{fx - fy, fy, cell} : VyrQelTessCoordinates{fx, fy - fx, cell + 1};
+  };
+  // The line through (1 + 2e-4, 1) along (-1, 3): it meets x = 1 at y = 1 + 6e-4.
+  const double a[3] = {1.2502, 0.25, 0.0};
+  const double b[3] = {0.7502, 1.75, 0.0};
+  const double c[3] = {1.0, 1.0, 0.0};
+  const VyrQelTessCoordinates fromA = locate(a[0], a[1]);
+  const VyrQelTessCoordinates fromB = locate(b[0], b[1]);
+
+  int count = 0;
+  VyrQelTessCoordinates* stored = nullptr;
+  EXPECT_EQ(support.ComputePath(&fromB, &fromA, count, stored, nullptr), 0);
+  double length = 0.0;
+  ASSERT_EQ(support.ComputePath(&fromA, &fromB, count, stored, &length), 1);
+  // A, where it meets the border, C, B: the length runs over the triangles, and the turn onto C along
+  // the border adds nothing to it; the stored points hold it.
+  const double meets[3] = {1.0002, 1.0, 0.0};
+  EXPECT_NEAR(length, Distance(a, meets) + Distance(c, b), 1e-9);
+  const double expectedLength = Distance(a, meets) + Distance(meets, c) + Distance(c, b);
+  bool throughC = false;
+  for (int i = 0; i < count; ++i)
+  {
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&stored[i], at);
+    throughC = throughC || Distance(at, c) < 1e-12;
+  }
+  EXPECT_TRUE(throughC);
+
+  // A quarter of the way from B lies between B and C.
+  for (const double ratio : {0.25, 0.4})
+  {
+    SCOPED_TRACE(ratio);
+    VyrQelTessCoordinates found{};
+    ASSERT_EQ(support.PositionBetween(&fromB, &fromA, ratio, &found), 1);
+    ASSERT_NE(found.triangle, nullptr);
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&found, at);
+    const double along = ratio * expectedLength / Distance(b, c);
+    ASSERT_LT(along, 1.0);
+    double expected[3];
+    for (int k = 0; k < 3; ++k)
+      expected[k] = b[k] + along * (c[k] - b[k]);
+    EXPECT_LT(Distance(at, expected), 1e-9);
+  }
+}
+
 TEST(TessSupportLocation, AWayToACornerOnAFaceThatIsNoLongerCurrentEndsOnACurrentFace)
 {
   // The end is a corner of the box, located on one of its three faces, which then stops being

@@ -1644,6 +1644,45 @@ TEST(TessSupportLocation, RefinedLocationCrossesIntoANeighbourOfEitherOrientatio
   }
 }
 
+// Node normals lying in the plane of a flat square, along x: no line along them passes through a
+// point above the plane, and the refinement cannot bring the objective down to its tolerance. It goes
+// as far as the objective falls, to below the point along y, and stops there, the location and its
+// projection written.
+TEST(TessSupportLocation, RefinementThatCannotMeetThePointStopsWhereItComesNearest)
+{
+  NormalSupport support;
+  support.SetSag2(1e-6);
+  std::vector<VyrMathVector> points;
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+      points.emplace_back(0.5 * i, 0.5 * j, 0.0);
+  std::vector<std::array<int, 3>> triangles;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+    {
+      const int a = j * 5 + i;
+      triangles.push_back({a, a + 1, a + 6});
+      triangles.push_back({a, a + 6, a + 5});
+    }
+  HandFace square = MakeFace(&support, points, triangles);
+  for (int k = 0; k < static_cast<int>(points.size()); ++k)
+    square.face->GetNodes()[k].SetNormal(VyrMathVector(1, 0, 0));
+  VyrQelTessTriangle* all = square.face->GetTriangles();
+  const double p[3] = {1.3, 1.05, 0.5};
+  // (1.2, 0.6) in the cell [1, 1.5] x [0.5, 1], below its diagonal.
+  VyrQelTessCoordinates location{0.4 - 0.2, 0.2, all + 2 * (1 * 4 + 2)};
+  double projection[3] = {-1.0, -1.0, -1.0};
+  support.AdjustLocalCoordinates(p, &location, projection);
+  EXPECT_NEAR(projection[0], 1.2, 1e-9);
+  EXPECT_NEAR(projection[1], 1.05, 1e-5);
+  EXPECT_NEAR(projection[2], 0.0, 1e-12);
+  // In the cell [1, 1.5] x [1, 1.5], below its diagonal.
+  EXPECT_EQ(location.triangle, all + 2 * (2 * 4 + 2));
+  double at[3];
+  support.GetGlobalCoordinates(&location, at);
+  EXPECT_LT(Distance(at, projection), 1e-12);
+}
+
 TEST(TessSupportLocation, FrozenSupportFindsTheSameLocationsFromItsFaceGrids)
 {
   // At a tenth of the sag the sphere has faces of thousands of triangles, and grids of many cells,

@@ -1683,6 +1683,49 @@ TEST(TessSupportLocation, RefinementThatCannotMeetThePointStopsWhereItComesNeare
   EXPECT_LT(Distance(at, projection), 1e-12);
 }
 
+// The grid search confined to one face of the box [0, 10] x [0, 20] x [0, 30]: a point 1 below the
+// middle of the bottom lies 1 from the support, but from the face x = 10 it lies as far as the edge
+// that face shares with the bottom. The confinement lasts for the one search.
+TEST(TessSupportLocation, GridSearchConfinedToAFaceFindsTheNearestPointOfThatFace)
+{
+  BuiltSupport box = Build<NormalSupport>(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  auto& support = static_cast<NormalSupport&>(*box.support);
+  support.SetGridActive();
+  VyrQelGrid* grid = support.GetGrid();
+  ASSERT_NE(grid, nullptr);
+  const double side[3] = {10, 10, 15};
+  VyrQel2DPointOnSupport onSide(&support, side);
+  ASSERT_EQ(onSide.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTessFace* face = onSide.GetTessCoordinates().triangle->face;
+  const double p[3] = {5, 10, -1};
+  const double edge[3] = {10, 10, 0};
+  for (VyrQelTessFace* confined : {static_cast<VyrQelTessFace*>(nullptr), face, static_cast<VyrQelTessFace*>(nullptr)})
+  {
+    SCOPED_TRACE(confined ? "confined" : "anywhere");
+    VyrQelTessCoordinates location{0.0, 0.0, nullptr};
+    double projection[3] = {0.0, 0.0, 0.0};
+    const double d = support.GetLocalCoordinates(p, confined, grid, &location, projection);
+    ASSERT_NE(location.triangle, nullptr);
+    EXPECT_TRUE(location.triangle->face->IsActive());
+    if (confined)
+    {
+      EXPECT_EQ(location.triangle->face, face);
+      EXPECT_NEAR(d, Distance(p, edge), 1e-6);
+      EXPECT_LT(Distance(projection, edge), 1e-6);
+    }
+    else
+    {
+      EXPECT_NE(location.triangle->face, face);
+      EXPECT_NEAR(d, 1.0, 1e-9);
+    }
+  }
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  for (int f = 0; f < count; ++f)
+    EXPECT_TRUE(faces[f]->IsActive());
+}
+
 TEST(TessSupportLocation, FrozenSupportFindsTheSameLocationsFromItsFaceGrids)
 {
   // At a tenth of the sag the sphere has faces of thousands of triangles, and grids of many cells,

@@ -1726,6 +1726,31 @@ TEST(TessSupportLocation, GridSearchConfinedToAFaceFindsTheNearestPointOfThatFac
     EXPECT_TRUE(faces[f]->IsActive());
 }
 
+// Two triangles meeting along the x axis. Below it the node normals all lean a little towards -y, so
+// that the nearest way to the point 1 above (2, 0) leads up across the side; above it they lean hard
+// towards -y at the far corner, so that the way leads back down. From (-1, -0.5) the refinement
+// reaches the side at x = 1.52; crossing straight back would go to and fro there until it gives up,
+// so it slides along the side instead, to below the point.
+TEST(TessSupportLocation, RefinementThatWouldCrossStraightBackSlidesAlongTheSide)
+{
+  NormalSupport support;
+  support.SetSag2(1e-6);
+  HandFace hinge = MakeFace(&support, {{-10, 0, 0}, {10, 0, 0}, {0, -10, 0}, {0, 10, 0}}, {{0, 2, 1}, {0, 1, 3}});
+  ASSERT_EQ(hinge.freeSides, 4);
+  VyrQelTessNode* nodes = hinge.face->GetNodes();
+  for (int k = 0; k < 3; ++k)
+    nodes[k].SetNormal(VyrMathVector(0, -0.1, 1));
+  nodes[3].SetNormal(VyrMathVector(0, -10.1, 1));
+  VyrQelTessTriangle* below = hinge.face->GetTriangles();
+  const double p[3] = {2.0, 0.0, 1.0};
+  VyrQelTessCoordinates location{0.05, 0.425, below};  // (-1, -0.5), below the side
+  double projection[3] = {-1.0, -1.0, -1.0};
+  support.AdjustLocalCoordinates(p, &location, projection);
+  EXPECT_NEAR(projection[0], 2.0, 1e-3);
+  EXPECT_NEAR(projection[1], 0.0, 1e-3);
+  EXPECT_NEAR(projection[2], 0.0, 1e-12);
+}
+
 TEST(TessSupportLocation, FrozenSupportFindsTheSameLocationsFromItsFaceGrids)
 {
   // At a tenth of the sag the sphere has faces of thousands of triangles, and grids of many cells,

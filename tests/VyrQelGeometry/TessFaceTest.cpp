@@ -4,6 +4,7 @@
 #include "VyrFace.h"
 #include "VyrMathBox.h"
 #include "VyrQel2DPointOnSupport.h"
+#include "VyrQelGrid.h"
 #include "VyrQelListOfPath.h"
 #include "VyrQelTessSurface.h"
 #include "VyrQelTessTriangleEdge.h"
@@ -12,7 +13,9 @@
 #include "VyrTestPrinted.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,38 @@ TEST(TessFace, ExtendingAFaceForgetsTheTriangleOfEachNode)
   EXPECT_EQ(face.face->FindTriangleFromNode(3, position), added);
   EXPECT_EQ(position, 3);
   EXPECT_EQ(face.face->FindTriangleFromNode(4, position), nullptr);
+}
+
+// A face whose full arrays an extension moves elsewhere: the support's search grid, which held the
+// old triangle records, is built again and holds the face's triangles where they now are.
+TEST(TessFace, ExtendingAFullFaceRebuildsTheSupportsGridOnTheMovedTriangles)
+{
+  HandMadeSupport support;
+  HandFace hand = Grid(&support, 2, false);
+  const int triangles = hand.face->GetNumberOfTriangles();
+  support.Adopt(hand);
+  support.Ready(9, triangles, hand.freeSides);
+  VyrQelTessFace* face = support.Face(0);
+  support.SetGridActive();
+  ASSERT_NE(support.GetGrid(), nullptr);
+  VyrQelTessTriangle* const before = face->GetTriangles();
+  VyrQelTessNode* node = nullptr;
+  VyrQelTessTriangle* added = nullptr;
+  face->Extend(node, added);
+  ASSERT_NE(added, nullptr);
+  ASSERT_NE(face->GetTriangles(), before);  // the arrays were full: the records moved
+  ASSERT_NE(support.GetGrid(), nullptr);
+  // The new triangle has no nodes yet: the grid holds the others.
+  std::set<const void*> live;
+  for (int t = 0; t < triangles; ++t)
+    live.insert(&face->GetTriangles()[t]);
+  double everywhere[6] = {-1, -1, -1, 3, 3, 1};
+  int found = 0;
+  void** objects = nullptr;
+  support.GetGrid()->GetNeighborObjects(everywhere, found, objects);
+  const std::set<const void*> held(objects, objects + found);
+  std::free(objects);
+  EXPECT_EQ(held, live);
 }
 
 TEST(TessFace, BoundaryContoursOfADiscAndAnAnnulus)

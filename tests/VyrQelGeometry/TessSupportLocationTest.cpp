@@ -638,6 +638,84 @@ TEST(TessSupportLocation, AFractionOfTheWayOverABoxEdgeIsMeasuredAlongTheUnfolde
   EXPECT_EQ(support.PositionBetween(&start, &end, 0.5, nullptr), 0);
 }
 
+// An L of 0.5 cells, [0, 2] x [0, 2] without the notch [1, 2] x [1, 2]. The line from A, below the
+// notch, to B, beside it, leaves the L just past its inner corner C = (1, 1): the way from A meets the
+// notch's lower side within a thousandth of C, turns there along the border and goes on from C; the
+// way back from B meets the notch's left side, three times as far from C, in its middle, and is
+// refused. A fraction of the way from B to A is then measured on the way from A, from its other end.
+TEST(TessSupportLocation, AFractionOfAWayRefusedOneWayIsMeasuredOnTheWayBack)
+{
+  PathSupport support;
+  std::vector<VyrMathVector> points;
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+      points.emplace_back(0.5 * i, 0.5 * j, 0.0);
+  std::vector<std::array<int, 3>> triangles;
+  std::vector<int> cellOf(16, -1);  // the first triangle of each cell in the face
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+    {
+      if (i >= 2 && j >= 2)
+        continue;
+      const int a = j * 5 + i;
+      cellOf[static_cast<std::size_t>(j * 4 + i)] = static_cast<int>(triangles.size());
+      triangles.push_back({a, a + 1, a + 6});  // below the diagonal
+      triangles.push_back({a, a + 6, a + 5});  // above it
+    }
+  HandFace l = MakeFace(&support, points, triangles);
+  VyrQelTessTriangle* all = l.face->GetTriangles();
+  auto locate = [&](double x, double y) {
+    const int i = std::min(3, static_cast<int>(x / 0.5));
+    const int j = std::min(3, static_cast<int>(y / 0.5));
+    const double fx = x / 0.5 - i;
+    const double fy = y / 0.5 - j;
+    VyrQelTessTriangle* cell = all + cellOf[static_cast<std::size_t>(j * 4 + i)];
+    return fx >= fy ? VyrQelTessCoordinates{fx - fy, fy, cell} : VyrQelTessCoordinates{fx, fy - fx, cell + 1};
+  };
+  // The line through (1 + 2e-4, 1) along (-1, 3): it meets x = 1 at y = 1 + 6e-4.
+  const double a[3] = {1.2502, 0.25, 0.0};
+  const double b[3] = {0.7502, 1.75, 0.0};
+  const double c[3] = {1.0, 1.0, 0.0};
+  const VyrQelTessCoordinates fromA = locate(a[0], a[1]);
+  const VyrQelTessCoordinates fromB = locate(b[0], b[1]);
+
+  int count = 0;
+  VyrQelTessCoordinates* stored = nullptr;
+  EXPECT_EQ(support.ComputePath(&fromB, &fromA, count, stored, nullptr), 0);
+  double length = 0.0;
+  ASSERT_EQ(support.ComputePath(&fromA, &fromB, count, stored, &length), 1);
+  // A, where it meets the border, C, B: the length runs over the triangles, and the turn onto C along
+  // the border adds nothing to it; the stored points hold it.
+  const double meets[3] = {1.0002, 1.0, 0.0};
+  EXPECT_NEAR(length, Distance(a, meets) + Distance(c, b), 1e-9);
+  const double expectedLength = Distance(a, meets) + Distance(meets, c) + Distance(c, b);
+  bool throughC = false;
+  for (int i = 0; i < count; ++i)
+  {
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&stored[i], at);
+    throughC = throughC || Distance(at, c) < 1e-12;
+  }
+  EXPECT_TRUE(throughC);
+
+  // A quarter of the way from B lies between B and C.
+  for (const double ratio : {0.25, 0.4})
+  {
+    SCOPED_TRACE(ratio);
+    VyrQelTessCoordinates found{};
+    ASSERT_EQ(support.PositionBetween(&fromB, &fromA, ratio, &found), 1);
+    ASSERT_NE(found.triangle, nullptr);
+    double at[3] = {0, 0, 0};
+    support.GetGlobalCoordinates(&found, at);
+    const double along = ratio * expectedLength / Distance(b, c);
+    ASSERT_LT(along, 1.0);
+    double expected[3];
+    for (int k = 0; k < 3; ++k)
+      expected[k] = b[k] + along * (c[k] - b[k]);
+    EXPECT_LT(Distance(at, expected), 1e-9);
+  }
+}
+
 TEST(TessSupportLocation, AWayToACornerOnAFaceThatIsNoLongerCurrentEndsOnACurrentFace)
 {
   // The end is a corner of the box, located on one of its three faces, which then stops being
@@ -1564,6 +1642,113 @@ TEST(TessSupportLocation, RefinedLocationCrossesIntoANeighbourOfEitherOrientatio
     support.GetGlobalCoordinates(&location, at);
     EXPECT_LT(Distance(at, projection), 1e-12);
   }
+}
+
+// Node normals lying in the plane of a flat square, along x: no line along them passes through a
+// point above the plane, and the refinement cannot bring the objective down to its tolerance. It goes
+// as far as the objective falls, to below the point along y, and stops there, the location and its
+// projection written.
+TEST(TessSupportLocation, RefinementThatCannotMeetThePointStopsWhereItComesNearest)
+{
+  NormalSupport support;
+  support.SetSag2(1e-6);
+  std::vector<VyrMathVector> points;
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+      points.emplace_back(0.5 * i, 0.5 * j, 0.0);
+  std::vector<std::array<int, 3>> triangles;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+    {
+      const int a = j * 5 + i;
+      triangles.push_back({a, a + 1, a + 6});
+      triangles.push_back({a, a + 6, a + 5});
+    }
+  HandFace square = MakeFace(&support, points, triangles);
+  for (int k = 0; k < static_cast<int>(points.size()); ++k)
+    square.face->GetNodes()[k].SetNormal(VyrMathVector(1, 0, 0));
+  VyrQelTessTriangle* all = square.face->GetTriangles();
+  const double p[3] = {1.3, 1.05, 0.5};
+  // (1.2, 0.6) in the cell [1, 1.5] x [0.5, 1], below its diagonal.
+  VyrQelTessCoordinates location{0.4 - 0.2, 0.2, all + 2 * (1 * 4 + 2)};
+  double projection[3] = {-1.0, -1.0, -1.0};
+  support.AdjustLocalCoordinates(p, &location, projection);
+  EXPECT_NEAR(projection[0], 1.2, 1e-9);
+  EXPECT_NEAR(projection[1], 1.05, 1e-5);
+  EXPECT_NEAR(projection[2], 0.0, 1e-12);
+  // In the cell [1, 1.5] x [1, 1.5], below its diagonal.
+  EXPECT_EQ(location.triangle, all + 2 * (2 * 4 + 2));
+  double at[3];
+  support.GetGlobalCoordinates(&location, at);
+  EXPECT_LT(Distance(at, projection), 1e-12);
+}
+
+// The grid search confined to one face of the box [0, 10] x [0, 20] x [0, 30]: a point 1 below the
+// middle of the bottom lies 1 from the support, but from the face x = 10 it lies as far as the edge
+// that face shares with the bottom. The confinement lasts for the one search.
+TEST(TessSupportLocation, GridSearchConfinedToAFaceFindsTheNearestPointOfThatFace)
+{
+  BuiltSupport box = Build<NormalSupport>(VyrTestBodies::Box(), kSag);
+  ASSERT_EQ(box.built, S_OK);
+  auto& support = static_cast<NormalSupport&>(*box.support);
+  support.SetGridActive();
+  VyrQelGrid* grid = support.GetGrid();
+  ASSERT_NE(grid, nullptr);
+  const double side[3] = {10, 10, 15};
+  VyrQel2DPointOnSupport onSide(&support, side);
+  ASSERT_EQ(onSide.LocateOnSupport(nullptr, 0), S_OK);
+  VyrQelTessFace* face = onSide.GetTessCoordinates().triangle->face;
+  const double p[3] = {5, 10, -1};
+  const double edge[3] = {10, 10, 0};
+  for (VyrQelTessFace* confined : {static_cast<VyrQelTessFace*>(nullptr), face, static_cast<VyrQelTessFace*>(nullptr)})
+  {
+    SCOPED_TRACE(confined ? "confined" : "anywhere");
+    VyrQelTessCoordinates location{0.0, 0.0, nullptr};
+    double projection[3] = {0.0, 0.0, 0.0};
+    const double d = support.GetLocalCoordinates(p, confined, grid, &location, projection);
+    ASSERT_NE(location.triangle, nullptr);
+    EXPECT_TRUE(location.triangle->face->IsActive());
+    if (confined)
+    {
+      EXPECT_EQ(location.triangle->face, face);
+      EXPECT_NEAR(d, Distance(p, edge), 1e-6);
+      EXPECT_LT(Distance(projection, edge), 1e-6);
+    }
+    else
+    {
+      EXPECT_NE(location.triangle->face, face);
+      EXPECT_NEAR(d, 1.0, 1e-9);
+    }
+  }
+  int count = 0;
+  VyrQelTessFace** faces = support.GetAllFaces(count);
+  for (int f = 0; f < count; ++f)
+    EXPECT_TRUE(faces[f]->IsActive());
+}
+
+// Two triangles meeting along the x axis. Below it the node normals all lean a little towards -y, so
+// that the nearest way to the point 1 above (2, 0) leads up across the side; above it they lean hard
+// towards -y at the far corner, so that the way leads back down. From (-1, -0.5) the refinement
+// reaches the side at x = 1.52; crossing straight back would go to and fro there until it gives up,
+// so it slides along the side instead, to below the point.
+TEST(TessSupportLocation, RefinementThatWouldCrossStraightBackSlidesAlongTheSide)
+{
+  NormalSupport support;
+  support.SetSag2(1e-6);
+  HandFace hinge = MakeFace(&support, {{-10, 0, 0}, {10, 0, 0}, {0, -10, 0}, {0, 10, 0}}, {{0, 2, 1}, {0, 1, 3}});
+  ASSERT_EQ(hinge.freeSides, 4);
+  VyrQelTessNode* nodes = hinge.face->GetNodes();
+  for (int k = 0; k < 3; ++k)
+    nodes[k].SetNormal(VyrMathVector(0, -0.1, 1));
+  nodes[3].SetNormal(VyrMathVector(0, -10.1, 1));
+  VyrQelTessTriangle* below = hinge.face->GetTriangles();
+  const double p[3] = {2.0, 0.0, 1.0};
+  VyrQelTessCoordinates location{0.05, 0.425, below};  // (-1, -0.5), below the side
+  double projection[3] = {-1.0, -1.0, -1.0};
+  support.AdjustLocalCoordinates(p, &location, projection);
+  EXPECT_NEAR(projection[0], 2.0, 1e-3);
+  EXPECT_NEAR(projection[1], 0.0, 1e-3);
+  EXPECT_NEAR(projection[2], 0.0, 1e-12);
 }
 
 TEST(TessSupportLocation, FrozenSupportFindsTheSameLocationsFromItsFaceGrids)

@@ -383,7 +383,7 @@ TEST(TessSupportProjection, DirectionsAtTheFreeBoundaryPointOutOfThePlate)
 }
 
 // Along a segment of the box [0, 10] x [0, 20] x [0, 30]: only forward from the point and only as far
-// as the vector reaches; the nearest cut wins.
+// as the vector reaches; the nearest cut wins, on a face that is current.
 TEST(TessSupportProjection, ASegmentMeetsTheNearestFaceAheadWithinItsLength)
 {
   BuiltSupport box = Build<DirectingSupport>(VyrTestBodies::Box(), 0.05);
@@ -425,6 +425,18 @@ TEST(TessSupportProjection, ASegmentMeetsTheNearestFaceAheadWithinItsLength)
   double vector[3] = {0, 0, 10};
   double projection[3];
   EXPECT_EQ(support.GetLocalDirCoordinates(cases[0].from, vector, 1e-6, nullptr, projection), none);
+
+  // A face that is not current is not cut: through both with the bottom left out, the top is met.
+  VyrQelTessCoordinates location{};
+  double through[3] = {0, 0, 50};
+  ASSERT_NEAR(support.GetLocalDirCoordinates(cases[0].from, through, 1e-6, &location, projection), 5.0, 1e-9);
+  VyrQelTessFace* bottom = location.triangle->face;
+  const std::uint32_t state = bottom->GetState();
+  bottom->SetState(state + 1);
+  ASSERT_FALSE(bottom->IsActive());
+  const double d = support.GetLocalDirCoordinates(cases[0].from, through, 1e-6, &location, projection);
+  bottom->SetState(state);
+  ASSERT_NO_FATAL_FAILURE(ExpectCutAbove(d, location, projection, 35.0, 30.0));
 }
 
 // Along a line through a point of the box, both ways: as far as the reach plus twice the sag (0.05),

@@ -485,6 +485,10 @@ TEST(SimplificationFeatures, SmallStiffenersNeedASheetAndTheirArguments)
   VyrQelListOfTopologicalObject skip;
   EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(nullptr, &skip), E_INVALIDARG);
   EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&sheet.algorithms, nullptr), E_INVALIDARG);
+  // A sheet whose external contours were never counted is taken as closed; counted, it is open.
+  ASSERT_EQ(sheet.Manager().GetNumberOfExternalContours(), -1);
+  EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&sheet.algorithms, &skip), S_FALSE);
+  sheet.Manager().SetNumberOfExternalContours(1);
   const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
   EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&sheet.algorithms, &skip), S_OK);
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);

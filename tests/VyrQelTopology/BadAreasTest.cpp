@@ -24,6 +24,8 @@ struct LeaningEnd
         sized(SetMinSize(built)),
         areas(&built.algorithms)
   {
+    if (SUCCEEDED(built.built))
+      built.Manager().SetNumberOfExternalContours(1);  // counted: the strip has a free border
     VyrQelTopAreaManager& base = areas;
     ready = sized && SUCCEEDED(areas.Initialize()) && SUCCEEDED(base.Initialize(nullptr));
   }
@@ -103,19 +105,22 @@ TEST(BadAreas, APointFacingAShortSideIsBadWhenTheSideRunsAcrossThePointsEdge)
 
 // An open area between the strip's bottom and top, closed at the strip's square right end: bad when
 // it is shorter than a quarter of the width limit; kept when it is longer, its sides running on
-// parallel; kept at once when it is longer than the topology size.
+// parallel; kept at once when it is longer than the topology size. A sheet whose external contours
+// were never counted is taken as closed, and none of its open areas is bad.
 TEST(BadAreas, AnOpenAreaClosedAtTheEndOfTheStripIsBadOnlyWhenVeryShort)
 {
   const struct
   {
     double length;  // of the area, up to the right end
+    int externalContours;
     unsigned char bad;
-  } cases[] = {{0.1, 1}, {0.6, 0}, {10.0, 0}};
+  } cases[] = {{0.1, 1, 1}, {0.6, 1, 0}, {10.0, 1, 0}, {0.1, -1, 0}};
   for (const auto& row : cases)
   {
-    SCOPED_TRACE(row.length);
+    SCOPED_TRACE(testing::Message() << row.length << " with " << row.externalContours << " external contours");
     LeaningEnd sheet(90.0);
     ASSERT_TRUE(sheet.ready);
+    sheet.built.Manager().SetNumberOfExternalContours(row.externalContours);
     VyrQelTopEdgeUse* bottom = ThinSheet::UseIn(sheet.Domain(), {0, 0, 0}, {100, 0, 0});
     VyrQelTopEdgeUse* top = ThinSheet::UseIn(sheet.Domain(), {0, 0.4, 0}, {100 + sheet.lean, 0.4, 0});
     ASSERT_TRUE(bottom && top);

@@ -227,6 +227,56 @@ TEST(FeatureInteractions, EdgesOnTheBandBorderAreLeftAsTheyAre)
     EXPECT_TRUE(edge->IsActive()) << edge->GetTag();
 }
 
+// The welded sheet folded up at right angles along y = 34, four millimetres into the weld's row:
+// on a closed topology the fold edges meet their faces at more than 60 degrees and are not edges
+// near the weld, so the band leaves them; on an open sheet they are cleared like the edges along the
+// flat sheet. A topology whose external contours were never counted is taken as closed.
+TEST(FeatureInteractions, AFoldInTheBandIsLeftOnlyOnAClosedTopology)
+{
+  const double w = kWeldY, a = kAlongY, up = 26.0;
+  std::vector<Corners> faces;
+  const double xs[] = {0, 20, 50, 80, 100};
+  for (int i = 0; i < 4; ++i)
+  {
+    const double x0 = xs[i], x1 = xs[i + 1];
+    faces.push_back({{x0, 0, 0}, {x1, 0, 0}, {x1, w, 0}, {x0, w, 0}});
+    faces.push_back({{x0, w, 0}, {x1, w, 0}, {x1, a, 0}, {x0, a, 0}});
+    faces.push_back({{x0, a, 0}, {x1, a, 0}, {x1, a, up}, {x0, a, up}});
+  }
+  for (const int externalContours : {-1, 0, 1})
+  {
+    SCOPED_TRACE(testing::Message() << externalContours << " external contours");
+    VyrTestMeshPart part("folded sheet");
+    VyrTestBuiltTopology built(VyrBodyBuilder::PolygonSheets(faces), kMeshSize, part.part);
+    ASSERT_EQ(built.built, S_OK);
+    built.Manager().SetNumberOfExternalContours(externalContours);
+    const std::unique_ptr<VyrQelTopWire> weld = WeldWire(built);
+    ASSERT_TRUE(weld);
+    std::vector<VyrQelTopEdge*> folds;
+    for (VyrQelTopEdge* edge = built.Manager().GetFirstEdge(); edge; edge = edge->GetNext())
+    {
+      const std::array<double, 3> m = Middle(edge);
+      if (edge->IsActive() && !RunsAcross(edge) && std::fabs(m[1] - a) < 1e-6 && std::fabs(m[2]) < 1e-6)
+        folds.push_back(edge);
+    }
+    ASSERT_EQ(folds.size(), 4u);
+
+    VyrQelArrayOfPtr wires;
+    wires.Append(weld.get());
+    const double heights[] = {kRowHeight};
+    VyrQelTopFeatureInteractions solver(&built.algorithms);
+    ASSERT_EQ(solver.Initialize(wires, 1, heights, nullptr, nullptr, kReachRatio * kMeshSize), S_OK);
+    EXPECT_EQ(solver.Run(), S_OK);
+    ExpectTopologySound(built.Manager());
+    const bool closed = externalContours < 1;
+    const auto kept = std::count_if(folds.begin(), folds.end(), [](const VyrQelTopEdge* e) { return e->IsActive(); });
+    if (closed)
+      EXPECT_EQ(kept, 4);
+    else
+      EXPECT_LT(kept, 4);
+  }
+}
+
 // After the band, the reference wire keeps the vertices it turns at and loses those it runs straight
 // through: a 30 x 30 sheet split by a line from (0, 15) through (7.5, 15) to a right-angled turn at
 // (15, 15) and up to (15, 30). A turn cut off by a chamfer shorter than 0.02 of the mesh size loses
@@ -485,6 +535,10 @@ TEST(SimplificationFeatures, SmallStiffenersNeedASheetAndTheirArguments)
   VyrQelListOfTopologicalObject skip;
   EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(nullptr, &skip), E_INVALIDARG);
   EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&sheet.algorithms, nullptr), E_INVALIDARG);
+  // A sheet whose external contours were never counted is taken as closed; counted, it is open.
+  ASSERT_EQ(sheet.Manager().GetNumberOfExternalContours(), -1);
+  EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&sheet.algorithms, &skip), S_FALSE);
+  sheet.Manager().SetNumberOfExternalContours(1);
   const int edges = sheet.Active(VyrQelTopologicalDimension::Edge);
   EXPECT_EQ(VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(&sheet.algorithms, &skip), S_OK);
   EXPECT_EQ(sheet.Active(VyrQelTopologicalDimension::Edge), edges);

@@ -634,6 +634,7 @@ struct WedgeSheet : SimplificationSheet
     if (!ready)
       return;
     Manager().GetMeshSpecs()->SetDebugTopologySize(2.0);
+    Manager().SetNumberOfExternalContours(1);  // counted: an open sheet
     manager = std::make_unique<VyrQelTopAreaManagerSimplification>(&built.algorithms);
     ready = SUCCEEDED(manager->Initialize()) && Compute() == areas;
     if (!ready)

@@ -1177,6 +1177,7 @@ TEST(ThinAreaPropagation, ALengthShortOfTheEndVertexBlocks)
   VyrTestBuiltTopology built(sheets, kMeshSize);
   ASSERT_EQ(built.built, S_OK);
   ASSERT_TRUE(SetSizes(built));
+  built.Manager().SetNumberOfExternalContours(1);  // counted: an open sheet
   VyrQelTopAreaManagerSimplification areas(&built.algorithms);
   ASSERT_EQ(areas.Initialize(), S_OK);
   VyrQelListOfTopologicalObject excluded(1);
@@ -1977,7 +1978,9 @@ TEST(SimplificationPostProcessDeathTest, RunsTheHostsQualityChecksWhenTopologyPr
 // A block whose corner at (40, 10) is cut by a face `cut` wide leaning `lean` off the side x = 40.
 // Under 0.005 x the topology size (0.458 here) the cut face is a sliver between two long edges:
 // the post-processing takes out the long edge that is nearly flat (under 10 degrees) when the other
-// one is sharp (over 80), and leaves it otherwise.
+// one is sharp (over 80), and leaves it otherwise. Only a closed topology loses its slivers: the
+// block's skin read as a surface is closed when its external contours were never counted, and left
+// alone when it is counted open.
 TEST(SimplificationPostProcess, ASliverFaceLosesItsFlatLongEdgeWhenTheOtherIsSharp)
 {
   const struct
@@ -1985,11 +1988,14 @@ TEST(SimplificationPostProcess, ASliverFaceLosesItsFlatLongEdgeWhenTheOtherIsSha
     const char* name;
     double cut;
     double lean;  // degrees
+    int surfaceExternalContours;  // read as a surface with this count; 0: left a solid
     bool removed;
   } cases[] = {
-      {"flat against sharp", 0.001, 5.0, true},
-      {"two middling edges", 0.001, 45.0, false},
-      {"too wide for a sliver", 0.01, 5.0, false},
+      {"flat against sharp", 0.001, 5.0, 0, true},
+      {"two middling edges", 0.001, 45.0, 0, false},
+      {"too wide for a sliver", 0.01, 5.0, 0, false},
+      {"a surface whose external contours were never counted", 0.001, 5.0, -1, true},
+      {"an open surface", 0.001, 5.0, 1, false},
   };
   for (const auto& c : cases)
   {
@@ -2021,6 +2027,11 @@ TEST(SimplificationPostProcess, ASliverFaceLosesItsFlatLongEdgeWhenTheOtherIsSha
         flat = edge;
     }
     ASSERT_NE(flat, nullptr);
+    if (c.surfaceExternalContours != 0)
+    {
+      manager.SetSupportDimension(2);
+      manager.SetNumberOfExternalContours(c.surfaceExternalContours);
+    }
     const int domains = manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain);
     EXPECT_EQ(topology->PostProcessSimplification(), S_OK);
     EXPECT_EQ(flat->IsActive(), !c.removed);

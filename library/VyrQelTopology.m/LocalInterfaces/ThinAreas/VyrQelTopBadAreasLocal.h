@@ -41,7 +41,7 @@ inline double LongerSide(VyrQelTopArea* area)
 
 inline bool TopologyIsClosed(const VyrQelTopManager* manager)
 {
-  return manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() == 0;
+  return manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() < 1;
 }
 
 inline bool PrintOn() { return VyrQelTopPrint::Get() && VyrQelTraceServices::_Print; }

@@ -146,7 +146,7 @@ HRESULT VyrQelTopFeatureAlgorithms::CreateFilletLoopFeatureWork()
   if (all.empty())
     return S_OK;
 
-  const bool closedSolid = manager->GetSupportDimension() == kSolid && manager->GetNumberOfExternalContours() == 0;
+  const bool closedSolid = manager->GetSupportDimension() == kSolid && manager->GetNumberOfExternalContours() < 1;
   std::vector<std::pair<VyrQelTopFillet*, VyrQelTopWire*>> rings;
   VyrQelListOfTopologicalObject innerEdges(1);
   for (VyrQelTopFillet* fillet : all)

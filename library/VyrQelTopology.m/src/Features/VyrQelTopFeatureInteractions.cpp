@@ -351,7 +351,7 @@ HRESULT VyrQelTopFeatureInteractions::ComputeNearbyEdges(VyrQelTopWire* wire, st
   if (!built)
     return VYR_FAIL("a reference wire has no curve");
   const Geometry::CurveHandle curve(built);
-  const bool angleTest = manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() == 0;
+  const bool angleTest = manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() < 1;
   VyrMathBox box;
   curve->Get3DBoundingBox(box);
   box.Inflate(Reach());

@@ -312,7 +312,7 @@ HRESULT VyrQelExtITopology::PostProcessSimplification()
   if (PrintOn())
     VyrQelTraceServices::_Print->TraPrint(
         "\nSimplification Post-processing:\n-----------------------------\n");
-  if (manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() == 0)
+  if (manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() < 1)
   {
     // A closed topology: the slivers left between two nearly coincident edges go, one at a time,
     // and the walk starts again on the changed domains. An edge that cannot be inactivated is left.

@@ -431,7 +431,7 @@ HRESULT VyrQelTopAreaManagerSimplification::ManageHoleFeaturesInteractions()
     return E_UNEXPECTED;
   const VyrUnicodeString partName =
       VyrQelTraceServices::BuildNLSName(reinterpret_cast<VyrBaseUnknown*>(manager->GetMeshPart()));
-  const bool restricted = manager->GetSupportDimension() == kSolid || manager->GetNumberOfExternalContours() == 0;
+  const bool restricted = manager->GetSupportDimension() == kSolid || manager->GetNumberOfExternalContours() < 1;
   const double start = VyrQelTimer(0);
 
   HoleInteractions interactions(algorithms, Distance(specs), kToleranceRatio * specs->GetMaxSize(), restricted);

@@ -154,7 +154,7 @@ private:
         ratio_ = anyRow ? std::min(ratio_, r) : r;
         anyRow = true;
       }
-    closedSupport_ = manager_->GetSupportDimension() == 3 || manager_->GetNumberOfExternalContours() == 0;
+    closedSupport_ = manager_->GetSupportDimension() == 3 || manager_->GetNumberOfExternalContours() < 1;
     return S_OK;
   }
 

@@ -327,7 +327,7 @@ HRESULT VyrQelTopAreaManagerSimplification::CleanSmallStiffeners(VyrQelTopManage
   VyrQelTopGlobalSpecifications* specs = manager ? manager->GetMeshSpecs() : nullptr;
   if (!manager || !modifier || !fillets || !specs)
     return VYR_FAIL("small stiffeners need the topology, its modifier, fillets and specifications");
-  if (manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() == 0)
+  if (manager->GetSupportDimension() == 3 || manager->GetNumberOfExternalContours() < 1)
     return S_FALSE;
 
   int count = 0;

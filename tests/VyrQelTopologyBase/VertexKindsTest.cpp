@@ -672,6 +672,40 @@ TEST(VertexKinds, SuppressedVerticesGoOnceWhateverTheOrderTheyWaitIn)
   }
 }
 
+// An external vertex held past its topology, in its chain or suppressed, keeps its attribute on the outside
+// CAD vertex until it goes, and takes it off then without its topology.
+TEST(VertexKinds, AnExternalVertexHeldPastItsTopologyTakesItsAttributeOffWhenItGoes)
+{
+  for (const bool suppressed : {false, true})
+  {
+    SCOPED_TRACE(suppressed ? "suppressed" : "in its chain");
+    VyrBody_var outside = VyrBodyBuilder::Polyline({{2.0, 3.0, 0.0}, {8.0, 3.0, 0.0}});
+    auto* outsideVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+    VyrQelTopVertexExternal* external = nullptr;
+    int key = 0;
+    {
+      LoadedBox box;
+      ASSERT_TRUE(box.Built());
+      VyrQelPath* outsidePath = nullptr;
+      ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), outsidePath), S_OK);
+      external = box.manager->CreateVertexExternal(0, outsideVertex, outsidePath, 0.1, 0, 0, 3);
+      outsidePath->Release();
+      ASSERT_NE(external, nullptr);
+      key = box.manager->GetKeyForGeomAttribute();
+      external->AddRef();
+      if (suppressed)
+      {
+        ASSERT_EQ(external->Suppress(), S_OK);
+      }
+    }
+    VyrQelTopVertex* holder = nullptr;
+    ASSERT_TRUE(outsideVertex->GetAttributeValue(key, holder));
+    EXPECT_EQ(holder, external);
+    EXPECT_EQ(external->Release(), 0u);
+    EXPECT_FALSE(outsideVertex->GetAttributeValue(key, holder));
+  }
+}
+
 // A corner explicited from an outside vertex stands on its own CAD vertex and then on the outside one,
 // flagged external with the external vertex's number; without the explicitation mark the link is not
 // an explicitation and only the box's cells come.

@@ -67,4 +67,5 @@ private:
   VyrQelPath* _Path = nullptr;  // referenced
   VyrQelTopVertex* _SavedExplicitVertex = nullptr;
   std::uint32_t _ExternalNumber = 0;
+  int _AttributeKey = 0;  // under which the CAD vertex names this vertex, 0 if none; the topology may go first
 };

@@ -105,13 +105,13 @@ VyrQelTopVertexExternal::VyrQelTopVertexExternal(VyrQelTopVertex* next, VyrQelTo
 
 VyrQelTopVertexExternal::~VyrQelTopVertexExternal()
 {
-  VyrQelTopManager* manager = GetTopManager();
-  if (IsCadVertex(_Cell) && manager)
+  if (IsCadVertex(_Cell) && _AttributeKey)
   {
     VyrQelTopVertex* holder = nullptr;
-    if (_Cell->GetAttributeValue(manager->GetKeyForGeomAttribute(), holder))
-      _Cell->RemoveAttribute(manager->GetKeyForGeomAttribute());
+    if (_Cell->GetAttributeValue(_AttributeKey, holder))
+      _Cell->RemoveAttribute(_AttributeKey);
   }
+  _AttributeKey = 0;
   if (_Path)
     _Path->Release();
   _Path = nullptr;
@@ -145,6 +145,7 @@ HRESULT VyrQelTopVertexExternal::Init(int flags, int, VyrQelPath* path, VyrCell*
     const int key = manager->GetKeyForGeomAttribute();
     _Cell->RemoveAttribute(key);
     _Cell->SetAttributeValue(key, static_cast<VyrQelTopVertex*>(this));
+    _AttributeKey = key;
   }
   return S_OK;
 }

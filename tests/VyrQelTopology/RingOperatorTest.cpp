@@ -45,8 +45,9 @@ std::unique_ptr<VyrQelTopAreaSimplificationStep> RingStep(VyrQelTopAreaManagerSi
 }
 
 // Runs one ring step over the chains it queues, in the order of their areas; gives the chains
-// treated.
-int RunRingStep(SimplificationSheet& sheet, Loop& loop, unsigned third)
+// treated. With writeStats the operator writes its counters while its step still lives: the
+// operator reads the step it is bound to.
+int RunRingStep(SimplificationSheet& sheet, Loop& loop, unsigned third, bool writeStats = false)
 {
   const auto step = RingStep(*sheet.manager, loop, third);
   VyrQelMapPtrToPtr candidates;
@@ -60,6 +61,8 @@ int RunRingStep(SimplificationSheet& sheet, Loop& loop, unsigned third)
       EXPECT_LE(loop.GetLockedLoops(), 2);
       ++treated;
     }
+  if (writeStats)
+    loop.WriteStats();
   return treated;
 }
 
@@ -191,14 +194,12 @@ TEST(RingOperator, TheCountersAreWrittenAfterTheSimplificationStep)
   ASSERT_NE(VyrQelTraceServices::_Stats, nullptr);
   VyrQelTraceServices::_Stats->Reset();
   double value = -1.0;
-  const int chains = RunRingStep(sheet, loop, kAnalysis);
+  const int chains = RunRingStep(sheet, loop, kAnalysis, true);
   ASSERT_GE(chains, 1);
-  loop.WriteStats();
   EXPECT_NE(VyrQelTraceServices::_Stats->GetColumnValue(kTable, "NbfoisDansFct", value), S_OK);
 
-  const int treated = RunRingStep(sheet, loop, kSimplification);
+  const int treated = RunRingStep(sheet, loop, kSimplification, true);
   ASSERT_GE(treated, 1);
-  loop.WriteStats();
   const auto column = [kTable](const char* name) {
     double found = -1.0;
     EXPECT_EQ(VyrQelTraceServices::_Stats->GetColumnValue(kTable, name, found), S_OK) << name;

@@ -125,3 +125,26 @@ TEST(SeedBalancerFinalSeeds, ACountOverThirtyTimesTheEstimateIsCutBackToIt)
     EXPECT_TRUE(host.NodesAlong({0.0, yz[0], yz[1]}, {3.0, yz[0], yz[1]}).empty());
   }
 }
+
+
+// The cylinder of radius 1 again, with one arc of the circle at z = 0 fixed by the user at 2: the
+// loop holds 1 and 2, and the free arc alone goes to 2, so both ends of the sweep are circles of 4
+// elements and the user's seed stands.
+TEST(SeedBalancerSmallLoops, AFreeArcOfOneBesideAnArcFixedAtTwoGoesToTwo)
+{
+  VyrTestHostPart host(VyrBodyBuilder::Cylinder(1.0, 12.0), "cylinder", VyrHostCommand::Hex, 3.0,
+                       VyrHostShape::HexDominant);
+  const std::vector<VyrCell*> arcs = EdgesInPlane(host.Body(), 2, 0.0);
+  ASSERT_EQ(arcs.size(), 2u);
+  ASSERT_TRUE(host.Distribute(arcs[0], 2));
+  ASSERT_EQ(host.Mesh(), S_OK);
+  for (const double z : {0.0, 12.0})
+  {
+    SCOPED_TRACE("z " + std::to_string(z));
+    int onCircle = 0;
+    for (const auto& node : host.Nodes())
+      if (std::fabs(node[2] - z) < kNear && std::fabs(std::hypot(node[0], node[1]) - 1.0) < 1e-3)
+        ++onCircle;
+    EXPECT_EQ(onCircle, 4);
+  }
+}

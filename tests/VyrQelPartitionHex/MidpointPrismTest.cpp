@@ -6,8 +6,10 @@
 // every edge of the caps one common even count.
 #include "HostEdition.h"
 #include "VyrBodyBuilder.h"
+#include "VyrCell.h"
 #include "VyrIQelConnectivity.h"
 #include "VyrIQelLocalSpecification.h"
+#include "VyrMathBox.h"
 #include "VyrQelElement.h"
 #include "VyrQelMeshPartElementIter.h"
 #include "VyrQelMsbMeshabilityMgr.h"
@@ -15,6 +17,7 @@
 #include "VyrTestConnector.h"
 #include "VyrTestHostPart.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -69,11 +72,30 @@ struct Meshed
   bool read = false;
 };
 
-Meshed MeshStructured(const Section& section)
+// With `seeded` above 0, the user asks that many elements on the first edge of the lower cap.
+Meshed MeshStructured(const Section& section, int seeded = 0)
 {
   Meshed meshed;
   VyrTestHostPart host(VyrBodyBuilder::Prism(section, kHeight), "prism", VyrHostCommand::Hex, kSize,
                        VyrHostShape::HexDominant);
+  if (seeded > 0)
+  {
+    VyrCell* first = nullptr;
+    for (int i = 1; i <= host.Body()->GetNumberOfCells(1) && !first; ++i)
+    {
+      VyrCell* cell = host.Body()->GetCell(1, i);
+      VyrMathBox box;
+      cell->GetBoundingBox(box);
+      bool along = true;
+      for (int d = 0; d < 3; ++d)
+        along = along && std::fabs(box.GetLow()[d] - std::min(section[0][d], section[1][d])) < 1e-6 &&
+                std::fabs(box.GetHigh()[d] - std::max(section[0][d], section[1][d])) < 1e-6;
+      if (along)
+        first = cell;
+    }
+    if (!first || !host.Distribute(first, seeded))
+      return meshed;
+  }
   constexpr const char* kStructure = "VyrQelStudioPHMStructureTechSpec";
   VyrTestDeclareSavedSpecificationType(kStructure);
   VyrIQelLocalSpecification* spec = host.Create(kStructure);
@@ -193,6 +215,29 @@ TEST(PartitionHexMidpointPrismDeathTest, TheHeuristicsGiveEveryCapEdgeOneEvenCou
     int faults = 0;
     for (const Prism& prism : kPrisms)
       faults += Faults(prism, MeshStructured(prism.section), true);
+    return faults == 0 ? 0 : 5;
+  };
+  setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);
+  EXPECT_EXIT(std::exit(run()), testing::ExitedWithCode(0), "");
+  unsetenv("VyrQelPHMMidpointWithoutIntpro");
+}
+
+// A user's count on a cap edge sets the common count of the heuristics: the other edges of the caps
+// take the user's 8, where by their lengths they would take 4.
+TEST(PartitionHexMidpointPrismDeathTest, TheHeuristicsGiveEveryCapEdgeTheCountTheUserFixedOnOne)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = []
+  {
+    const Prism& prism = kPrisms[0];
+    const Meshed meshed = MeshStructured(prism.section, 8);
+    int faults = Faults(prism, meshed, true);
+    if (meshed.capEdges.empty() || meshed.capEdges.front() != 8)
+    {
+      std::fprintf(stderr, "the user's edge carries %d\n",
+                   meshed.capEdges.empty() ? 0 : meshed.capEdges.front());
+      ++faults;
+    }
     return faults == 0 ? 0 : 5;
   };
   setenv("VyrQelPHMMidpointWithoutIntpro", "1", 1);

@@ -8,7 +8,9 @@
 #include "VyrMathBox.h"
 #include "VyrQelTopAreaManagerSimplification.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUseWire.h"
 #include "VyrQelTopEdgeWire.h"
 #include "VyrQelTopManager.h"
 #include "VyrQelTopModifier.h"
@@ -50,8 +52,10 @@ struct HoleSpec
 };
 
 // The sheet with a hole of `radius` about (15, 15), its two half circles joined at one vertex; the
-// traces of the interactions are caught.
-Outcome RunInteractions(double radius, Inner inner, bool withMeshPart, const HoleSpec& holeSpec = {})
+// traces of the interactions are caught. With `strayUse` the hole's edge first meets, along its
+// radial chain, a use whose contour belongs to no domain; it goes again before the soundness check.
+Outcome RunInteractions(double radius, Inner inner, bool withMeshPart, const HoleSpec& holeSpec = {},
+                        bool strayUse = false)
 {
   Outcome outcome;
   VyrTestMeshPart part("plate");
@@ -114,6 +118,17 @@ Outcome RunInteractions(double radius, Inner inner, bool withMeshPart, const Hol
       return outcome;
   }
 
+  VyrQelTopEdgeUseWire* stray = nullptr;
+  VyrQelTopDomainContour* strayContour = nullptr;
+  if (strayUse)
+  {
+    stray = VyrQelTopEdgeUseWire::Create(wire, 1);
+    if (!stray || wire->GetFirstUse() != stray)
+      return outcome;
+    strayContour = new VyrQelTopDomainContour(&manager, nullptr, 1);
+    stray->SetContour(strayContour);
+  }
+
   VyrQelTopAreaManagerSimplification simplification(&built.algorithms);
   if (FAILED(simplification.Initialize()))
     return outcome;
@@ -127,6 +142,12 @@ Outcome RunInteractions(double radius, Inner inner, bool withMeshPart, const Hol
   print->ClearCapture();
   print->WriteToStandardOutput();
   print->SetActive(wasActive);
+  if (stray)
+  {
+    stray->SetContour(nullptr);
+    stray->Release();
+    strayContour->Release();
+  }
   outcome.sound = static_cast<bool>(TopologyIsSound(manager));
   if (spec)
   {
@@ -185,6 +206,11 @@ TEST(HoleInteractionsDeathTest, TheEdgesOfTheHolesDomainWithinReachGoToTheSolver
           const Outcome captured = RunInteractions(4.9, Inner::OneInTheHole, true, {"VyrQelStudioCaptureSpec", {}});
           if (captured.result != S_OK || Treated(captured) || !captured.sound)
             failed |= 32;
+          // The domain around the hole is that of the first use that lies in one, past a use whose
+          // contour has none.
+          const Outcome strayFirst = RunInteractions(4.9, Inner::OneInTheHole, true, {}, true);
+          if (strayFirst.result != S_OK || !Treated(strayFirst) || !strayFirst.sound)
+            failed |= 64;
         }
         std::exit(failed);
       },

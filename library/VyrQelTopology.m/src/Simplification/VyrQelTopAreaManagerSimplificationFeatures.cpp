@@ -307,11 +307,13 @@ private:
     return contour ? contour->GetDomain() : nullptr;
   }
 
+  // The domain of the first use that lies in one: a use without contour, or whose contour has
+  // left its domain, is passed over.
   static VyrQelTopDomain* DomainAround(VyrQelTopEdge* hole)
   {
     for (VyrQelTopEdgeUse* use = hole->GetFirstUse(); use; use = use->GetNextRadial())
-      if (use->GetContour())
-        return DomainOf(use);
+      if (VyrQelTopDomain* domain = DomainOf(use))
+        return domain;
     return nullptr;
   }
 

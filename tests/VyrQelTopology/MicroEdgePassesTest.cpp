@@ -15,6 +15,7 @@
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
 #include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
 #include "VyrQelStMeshState.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
@@ -907,6 +908,51 @@ TEST(MicroEdgePasses, TheSmallEdgeSuppressionLeavesAMicroEdgeOfAMeshedPartitionW
       own->Release();
     EXPECT_EQ(VertexAt(manager, 30.0, 1.0) == nullptr, c.suppressed);
     EXPECT_EQ(ActiveEdgeBetween(manager, 30, 0, 30, 30) != nullptr, c.suppressed);
+    ExpectTopologySound(manager);
+  }
+}
+
+// The simplification's pre-processing lists the domains whose studio partition is fully meshed,
+// the ones the simplification must keep away from, and no other.
+TEST(MicroEdgePasses, ThePreProcessingListsTheDomainsOfMeshedPartitions)
+{
+  for (const VyrQelStMeshState state : {VyrQelStMeshMeshed, VyrQelStMeshEmpty})
+  {
+    SCOPED_TRACE(state);
+    BuiltPart part = BuiltPart::FromBody(NotchedSquare(), 5.0);
+    ASSERT_EQ(part.built, S_OK);
+    auto* topology = dynamic_cast<VyrEQelTopology*>(part.topology);
+    ASSERT_TRUE(topology);
+    VyrQelTopManager& manager = *part.Manager();
+    VyrQelTopDomain* domain = manager.GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    ASSERT_TRUE(domain->IsActive());
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+    ASSERT_NE(partition, nullptr);
+    partition->SetMeshState(state);
+    VyrIQelStPartitionManager* own = manager.GetPartitionManager();
+    if (own)
+      own->AddRef();
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[domain->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+
+    VyrQelListOfTopologicalObject objects;
+    objects.Append(manager.GetFirstEdge());  // emptied first
+    EXPECT_EQ(topology->PreProcessSimplification(objects), S_OK);
+    manager.SetPartitionManager(own);
+    if (own)
+      own->Release();
+    if (state == VyrQelStMeshMeshed)
+    {
+      ASSERT_EQ(objects.Size(), 1);
+      EXPECT_EQ(objects.GetAt(0), domain);
+    }
+    else
+      EXPECT_EQ(objects.Size(), 0);
     ExpectTopologySound(manager);
   }
 }

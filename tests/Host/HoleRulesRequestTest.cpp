@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <tuple>
+#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -99,15 +100,18 @@ void AddWasherRules(VyrQelRulesSet& rules)
 // A host part of the made part with the host's rules of that size and more.
 struct HolePart
 {
-  HolePart(const char* name, double size, const std::function<void(VyrQelRulesSet&)>& add)
-      : HolePart(VyrTestMadeExample(name), name, size, add)
+  HolePart(const char* name, double size, const std::function<void(VyrQelRulesSet&)>& add,
+           const std::vector<std::pair<std::string, std::string>>& settings = {})
+      : HolePart(VyrTestMadeExample(name), name, size, add, settings)
   {}
-  HolePart(VyrBody_var body, const char* name, double size, const std::function<void(VyrQelRulesSet&)>& add)
+  HolePart(VyrBody_var body, const char* name, double size, const std::function<void(VyrQelRulesSet&)>& add,
+           const std::vector<std::pair<std::string, std::string>>& settings = {})
       : part(body, name, size)
   {
     VyrHostOptions options;
     options.Command = VyrHostCommand::Surface;
     options.Size = size;
+    options.Settings = settings;
     VyrQelRulesSet_var rules;
     std::string message;
     EXPECT_EQ(VyrHostRules::Build(options, rules, message), S_OK) << message;
@@ -340,6 +344,40 @@ TEST(HoleRulesRequest, AHoleSuppressionTakesOutTheHolesOfItsRangeAlone)
     EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [&](const VyrTestHostPart::Point& p) {
       return std::hypot(p[0] - x, p[1] - y) < 0.9 * radius;
     })) << "hole at " << x << ", " << y;
+}
+
+// The host's own hole suppression, a setting with no rule behind it, takes out the holes up to its
+// diameter as the topology loads. Once a hole rule is active, the rules decide alone: a suppression
+// rule of a narrower range takes out only the holes of its range.
+TEST(HoleRulesRequest, TheHostsHoleSuppressionCleansTheHolesUpToItsDiameterUnlessAHoleRuleActs)
+{
+  struct Case
+  {
+    const char* name;
+    const char* diameter;  // the setting's
+    double ruleUpper;      // the upper diameter of a suppression rule; none when negative
+    int cleaned;
+  };
+  const Case cases[] = {
+      {"setting of 12", "12", -1.0, 4},  // the three of 6 mm and the one of 10 mm
+      {"setting of 8", "8", -1.0, 3},
+      {"setting of 5", "5", -1.0, 0},
+      {"setting of 12, rule up to 8", "12", 8.0, 3},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HolePart plate(
+        "plate-with-holes", 2.5,
+        [&c](VyrQelRulesSet& rules) {
+          if (c.ruleUpper > 0.0)
+            AddRule(rules, "VyrQelTopRuleSuppressHole", VyrQelShapeHole, 0.0, c.ruleUpper);
+        },
+        {{"SuppressHoles", "on"}, {"SuppressHolesValue", c.diameter}});
+    Built built;
+    Build(plate, false, built);
+    EXPECT_EQ(built.cleaned, c.cleaned);
+  }
 }
 
 // A slot suppression takes out the slots whose length and width both lie in their ranges (an absent

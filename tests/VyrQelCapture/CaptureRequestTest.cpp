@@ -57,6 +57,7 @@
 #include "VyrQelStSpecsManager.h"
 #include "VyrQelStudioOfMesh.h"
 #include "VyrQelTopAccess.h"
+#include "VyrQelTopologicalObject.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestConnector.h"
 #include "VyrTestReplay.h"
@@ -702,9 +703,25 @@ TEST(CaptureRequest, TheSupportPartitionsOfAPlateAreTheChainOfItsBoundaryEdges)
     EXPECT_TRUE(touching) << "edge " << i;
   }
   EXPECT_EQ(distinct.size(), 4U);
+
+  // Once the edges are no longer external, no candidate is kept: nothing to chain, and success.
+  std::vector<VyrQelTopologicalObject*> edges;
+  for (int i = 0; i < 4; ++i)
+    if (auto* edge = dynamic_cast<VyrQelTopologicalObject*>(chain[i]->GetBase()))
+      edges.push_back(edge);
+  ASSERT_EQ(edges.size(), 4U);
   for (int i = 0; i < count; ++i)
     delete lists[i];
   delete[] lists;
+  constexpr int kExternal = static_cast<int>(VyrQelTopStatus::External);
+  for (VyrQelTopologicalObject* edge : edges)
+    edge->SetNotFlag(kExternal);
+  count = -1;
+  EXPECT_EQ(VyrQelTopAccess::ComputeSupportPartitions(studio, 0, count, lists), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(lists, nullptr);
+  for (VyrQelTopologicalObject* edge : edges)
+    edge->SetFlag(kExternal);
   frame->Remove();
   mesher->Release();
 }

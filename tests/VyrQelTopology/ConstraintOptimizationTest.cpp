@@ -7,6 +7,7 @@
 #include "StudioOnTopology.h"
 #include "VyrBodyBuilder.h"
 #include "VyrIQelOptimizeConstraints.h"
+#include "VyrIQelStSpec.h"
 #include "VyrMarshal.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopEdge.h"
@@ -18,6 +19,7 @@
 #include "VyrQelTopOperInactivateEdge.h"
 #include "VyrQelTopDomain.h"
 #include "VyrQelMapPtrToPtr.h"
+#include "VyrQelExtIStPartition.h"
 #include "VyrQelExtIStPartition2D.h"
 #include "VyrTestStudio.h"
 #include "VyrQelTopOperatorManager.h"
@@ -338,6 +340,45 @@ TEST(ConstraintOptimization, RemoveGuidesInactivatesTheGuideEdgesAndCountsThem)
   EXPECT_FALSE(plate.internal->IsActive());
   EXPECT_EQ(plate.Domains(), 1);
   ExpectTopologySound(plate.Manager());
+}
+
+// A guide stays when a specification lies on one of its ends or on an edge at one of them.
+TEST(ConstraintOptimization, RemoveGuidesKeepsAGuideWithASpecificationAtAnEnd)
+{
+  for (const bool onVertex : {true, false})
+  {
+    SCOPED_TRACE(onVertex ? "spec on an end vertex" : "spec on an edge at an end");
+    SplitPlate plate;
+    ASSERT_TRUE(plate.fixture.ready);
+    ASSERT_TRUE(plate.constraints);
+    ASSERT_NE(plate.internal, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    plate.internal->GetCurrentVertices(start, end);
+    ASSERT_TRUE(start && end);
+    VyrQelTopologicalObject* carrier = end;
+    if (!onVertex)
+    {
+      VyrQelListOfTopologicalObject connected;
+      end->GetConnected(Dimension::Edge, connected, 3, 0);
+      for (VyrQelTopologicalObject* edge : connected)
+        if (edge && edge != plate.internal)
+          carrier = edge;
+      ASSERT_NE(carrier, end);
+    }
+    ASSERT_EQ(plate.fixture.partitions->UpdatePartitions(nullptr), S_OK);
+    auto* partition = dynamic_cast<VyrQelExtIStPartition*>(plate.fixture.PartitionOf(carrier));
+    ASSERT_NE(partition, nullptr);
+    VyrIQelStSpec* spec = VyrTestActiveSpecOn(plate.fixture.studio.studio, partition, "VyrQelStudioHoleSpecObj");
+    ASSERT_NE(spec, nullptr);
+
+    plate.internal->SetFlag(VyrQelTopStatus::Guiding);
+    EXPECT_EQ(plate.constraints->RemoveGuides(), 0);
+    EXPECT_TRUE(plate.internal->IsActive());
+    EXPECT_EQ(plate.Domains(), 2);
+    spec->Release();
+    ExpectTopologySound(plate.Manager());
+  }
 }
 
 // The l-bracket's bend in a rule's range: an edge where it meets a leg is refused in every pass of

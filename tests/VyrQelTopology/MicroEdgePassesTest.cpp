@@ -14,9 +14,14 @@
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopModifier.h"
+#include "VyrQelExtIStPartition1D.h"
+#include "VyrQelExtIStPartition2D.h"
+#include "VyrQelStMeshState.h"
 #include "VyrQelTopVertex.h"
 #include "VyrQelTraceServices.h"
 #include "VyrTestDevLog.h"
+#include "VyrTestPartitionsByTag.h"
+#include "VyrTestStudio.h"
 #include "VyrTopologyValidator.h"
 #include "VyrTrace.h"
 
@@ -858,6 +863,96 @@ TEST(MicroEdgePasses, TheSmallEdgeSuppressionTakesTheStraightEndOfAMicroEdge)
     EXPECT_NE(VertexAt(manager, 30.0, 0.0), nullptr);
     EXPECT_EQ(ActiveEdgeBetween(manager, 30, 0, 30, 30) != nullptr, suppressed);
     EXPECT_NEAR(ActiveDomainsArea(manager), 900.0, 1e-6 * 900.0);
+    ExpectTopologySound(manager);
+  }
+}
+
+// Asked to look at the partitions, the small-edge suppression leaves a micro edge whose studio
+// partition is fully meshed; one whose partition is empty goes, as every micro edge does when the
+// partitions are not looked at.
+TEST(MicroEdgePasses, TheSmallEdgeSuppressionLeavesAMicroEdgeOfAMeshedPartitionWhenAsked)
+{
+  const struct
+  {
+    unsigned char checkPartitions;
+    VyrQelStMeshState state;
+    bool suppressed;
+  } cases[] = {{1, VyrQelStMeshMeshed, false}, {1, VyrQelStMeshEmpty, true}, {0, VyrQelStMeshMeshed, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "check " << int{c.checkPartitions} << ", mesh state " << c.state);
+    BuiltPart part = BuiltPart::FromBody(NotchedSquare(), 5.0);
+    ASSERT_EQ(part.built, S_OK);
+    auto* topology = dynamic_cast<VyrEQelTopology*>(part.topology);
+    ASSERT_TRUE(topology);
+    VyrQelTopManager& manager = *part.Manager();
+    manager.GetMeshSpecs()->SetSimplificationSize(2.0);
+    VyrQelTopEdge* notch = ActiveEdgeBetween(manager, 30, 0, 30, 1);
+    ASSERT_NE(notch, nullptr);
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition1D* partition = studio.AddLinePartition(notch->GetTag());
+    ASSERT_NE(partition, nullptr);
+    partition->SetMeshState(c.state);
+    VyrIQelStPartitionManager* own = manager.GetPartitionManager();
+    if (own)
+      own->AddRef();
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[notch->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+
+    EXPECT_EQ(topology->SuppressSmallEdges(c.checkPartitions), S_OK);
+    manager.SetPartitionManager(own);
+    if (own)
+      own->Release();
+    EXPECT_EQ(VertexAt(manager, 30.0, 1.0) == nullptr, c.suppressed);
+    EXPECT_EQ(ActiveEdgeBetween(manager, 30, 0, 30, 30) != nullptr, c.suppressed);
+    ExpectTopologySound(manager);
+  }
+}
+
+// The simplification's pre-processing lists the domains whose studio partition is fully meshed,
+// the ones the simplification must keep away from, and no other.
+TEST(MicroEdgePasses, ThePreProcessingListsTheDomainsOfMeshedPartitions)
+{
+  for (const VyrQelStMeshState state : {VyrQelStMeshMeshed, VyrQelStMeshEmpty})
+  {
+    SCOPED_TRACE(state);
+    BuiltPart part = BuiltPart::FromBody(NotchedSquare(), 5.0);
+    ASSERT_EQ(part.built, S_OK);
+    auto* topology = dynamic_cast<VyrEQelTopology*>(part.topology);
+    ASSERT_TRUE(topology);
+    VyrQelTopManager& manager = *part.Manager();
+    VyrQelTopDomain* domain = manager.GetFirstDomain();
+    ASSERT_NE(domain, nullptr);
+    ASSERT_TRUE(domain->IsActive());
+
+    VyrTestStudio studio;
+    VyrQelExtIStPartition2D* partition = studio.AddFacePartition(domain->GetTag());
+    ASSERT_NE(partition, nullptr);
+    partition->SetMeshState(state);
+    VyrIQelStPartitionManager* own = manager.GetPartitionManager();
+    if (own)
+      own->AddRef();
+    auto* partitions = new VyrTestPartitionsByTag();
+    partitions->partitions[domain->GetTag()] = partition;
+    manager.SetPartitionManager(partitions);
+    partitions->Release();
+
+    VyrQelListOfTopologicalObject objects;
+    objects.Append(manager.GetFirstEdge());  // emptied first
+    EXPECT_EQ(topology->PreProcessSimplification(objects), S_OK);
+    manager.SetPartitionManager(own);
+    if (own)
+      own->Release();
+    if (state == VyrQelStMeshMeshed)
+    {
+      ASSERT_EQ(objects.Size(), 1);
+      EXPECT_EQ(objects.GetAt(0), domain);
+    }
+    else
+      EXPECT_EQ(objects.Size(), 0);
     ExpectTopologySound(manager);
   }
 }

@@ -2,6 +2,7 @@
 // for the meshability analysis that records what the topology asks of it; and, on built sheets, the
 // end of a failed simplification, for it and for the surface topology it derives, and the merging of
 // the short edges of a hole's rim.
+#include "BuiltTopology.h"
 #include "MadePart.h"
 #include "VyrBodyBuilder.h"
 #include "VyrEQelTopologyPartitionHex.h"
@@ -22,6 +23,7 @@
 #include "VyrQelTopologyServices.h"
 #include "VyrTestBodies.h"
 #include "VyrTestMeshPart.h"
+#include "VyrTopologyValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,60 @@ TEST(PartitionHexTopology, AChainOfShortEdgesStopsGrowingAtAnEdgeItsWireRefuses)
   SimplifyRim({60.0, 70.0, 130.0, 100.0}, before, after);
   ASSERT_EQ(before, 4);
   EXPECT_EQ(after, 1);
+}
+
+namespace
+{
+// A stand-in that offers one edge to collapse.
+class ShortEdgeAnalysis : public RecordingAnalysis
+{
+public:
+  VyrQelTopEdge* edge = nullptr;
+  void GetCollapsableShortEdges(VyrQelListOfTopologicalObject& edges) const override { edges.Append(edge); }
+};
+}  // namespace
+
+// The simplification of the hex-meshable volumes collapses the short edges that the analysis offers,
+// constrained or not: their constraints, and those of their vertices, are lifted first. The notch
+// of 1 stays a micro edge under a simplification size of 0.5, so that only the collapse can take it.
+TEST(PartitionHexTopology, TheShortEdgesTheAnalysisOffersAreCollapsedConstrainedOrNot)
+{
+  for (const bool constrained : {false, true})
+  {
+    SCOPED_TRACE(constrained);
+    VyrTestMeshPart meshPart("2D");
+    VyrBody_var square = NotchedSquare();
+    VyrQelPath* path = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(square.operator->(), path), S_OK);
+    meshPart.part->SetSupport(path);
+    path->Release();
+    BuiltPart part = BuiltPart::FromBody(square, 5.0, meshPart.part, "VyrTestPlainHexTopologyObj");
+    ASSERT_EQ(part.built, S_OK);
+    VyrQelTopManager* manager = part.Manager();
+    manager->GetMeshSpecs()->SetDebugSimplificationSize(0.5);
+    VyrQelTopEdge* notch = ActiveEdgeBetween(*manager, 30, 0, 30, 1);
+    ASSERT_NE(notch, nullptr);
+    VyrQelTopVertex* start = nullptr;
+    VyrQelTopVertex* end = nullptr;
+    notch->GetCurrentVertices(start, end);
+    ASSERT_TRUE(start && end);
+    if (constrained)
+      for (VyrQelTopologicalObject* object : {static_cast<VyrQelTopologicalObject*>(notch),
+                                              static_cast<VyrQelTopologicalObject*>(start),
+                                              static_cast<VyrQelTopologicalObject*>(end)})
+        object->SetConstraint();
+    ShortEdgeAnalysis analysis;
+    analysis.edge = notch;
+    manager->SetMeshabilityMgr(&analysis);
+
+    const HRESULT simplified = part.topology->Simplify();
+    manager->SetMeshabilityMgr(nullptr);
+    EXPECT_TRUE(SUCCEEDED(simplified));
+    EXPECT_EQ(static_cast<int>(manager->GetStep()), static_cast<int>(VyrQelStepAutoSimplifDone));
+    EXPECT_EQ(ActiveEdgeBetween(*manager, 30, 0, 30, 1), nullptr);
+    EXPECT_FALSE(VertexAt(*manager, 30.0, 0.0) && VertexAt(*manager, 30.0, 1.0));
+    ExpectTopologySound(*manager);
+  }
 }
 
 TEST(PartitionHexTopology, TheMeshabilityResetNeedsAnAnalysisAndAPart)

@@ -446,6 +446,37 @@ TEST(TopologyComponentsDeathTest, TheNoBuildSwitchStopsTheBuildAfterTheDomains)
       ::testing::ExitedWithCode(0), "");
 }
 
+// A simplification asked of a topology that was initialised but never built builds it first: the
+// sheet gets its domain and the steps of the build and of the simplification.
+TEST(TopologyComponents, ASimplifyBeforeAnyBuildBuildsTheTopologyFirst)
+{
+  const VyrBody_var body = VyrBodyBuilder::Rectangle(60.0, 30.0);
+  VyrQelTessSupport support;
+  VyrQelPath* path = nullptr;
+  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
+  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
+  path->Release();
+  support.SetSupport(definition);
+  definition->Release();
+  ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 5.0, std::numbers::pi / 4.0), S_OK);
+
+  VyrBaseUnknown_var host;
+  VyrIQelTopology_var topology;
+  topology.Attach(Make<VyrIQelTopology>("VyrQelTopology", IID_VyrIQelTopology, host));
+  ASSERT_NE(topology.operator->(), nullptr);
+  ASSERT_EQ(topology->Initialize(nullptr, &support), S_OK);
+  VyrQelTopManager& manager = *topology->GetTopologyManager();
+  ASSERT_LT(static_cast<int>(manager.GetStep()), 20);
+  ASSERT_EQ(manager.GetNumberOfDomain(), 0);
+  manager.GetMeshSpecs()->SetDebugSimplificationSize(1.0);
+  ASSERT_TRUE(manager.IsSimplificationRequested());
+
+  EXPECT_EQ(topology->Simplify(), S_OK);
+  EXPECT_GE(static_cast<int>(manager.GetStep()), 40);
+  EXPECT_EQ(manager.GetNumberOfActiveTopologicalObjects(VyrQelTopologicalDimension::Domain), 1);
+  EXPECT_EQ(topology->Remove(), S_OK);
+}
+
 // A topology initialised on a sheet but never loaded has no operators to make its domains: its build
 // stops there with the modifier's own answer, which the developer log receives and hands back.
 TEST(TopologyComponents, ABuildThatCannotMakeTheDomainsGivesTheModifiersOwnCode)

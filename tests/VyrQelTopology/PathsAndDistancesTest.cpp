@@ -558,6 +558,43 @@ TEST(ContourDistances, AUseWithoutTessellationAddsNoPoint)
   }
 }
 
+// The search refuses what it cannot fill or measure: no manager, no room for an answer, no box map,
+// and in the exhaustive modes a side without two tessellation points; nothing is found then, and
+// the answers left from a search before are cleared whenever the arguments are sound.
+TEST(ContourDistances, MissingArgumentsAndASideWithoutPointsAreRefused)
+{
+  BoxWithDomains box;
+  ASSERT_EQ(box.loaded.loaded, S_OK);
+  VyrQelArrayOfPtr bottomUses;
+  VyrQelArrayOfPtr topUses;
+  AppendBottomAndTopUses(box, bottomUses, topUses);
+  VyrQelArrayOfPtr noUses;
+  VyrQelMapPtrToPtr boxes;
+  constexpr int n = 2;
+  ClosestPlaces<n> places;
+  VyrQelTopManager* manager = box.loaded.Manager();
+  EXPECT_EQ(places.Find(nullptr, bottomUses, topUses, 1, 0, boxes), E_FAIL);
+  EXPECT_EQ(places.Find(manager, bottomUses, topUses, 0, 0, boxes), E_FAIL);
+  places.found = 5;
+  EXPECT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(manager, bottomUses, topUses, 1, 0, nullptr,
+                                                                  places.found, places.firstUses,
+                                                                  places.firstAbscissas, places.secondUses,
+                                                                  places.secondAbscissas, places.distances),
+            E_FAIL);
+  EXPECT_EQ(places.found, 0);
+  ASSERT_EQ(places.Find(manager, bottomUses, topUses, n, 1, boxes), S_OK);
+  ASSERT_EQ(places.found, n);
+  for (const int mode : {1, 2})
+  {
+    EXPECT_EQ(places.Find(manager, bottomUses, noUses, n, mode, boxes), E_FAIL) << mode;
+    EXPECT_EQ(places.Find(manager, noUses, topUses, n, mode, boxes), E_FAIL) << mode;
+    EXPECT_EQ(places.found, 0) << mode;
+    EXPECT_EQ(places.firstUses[0], nullptr) << mode;
+    EXPECT_EQ(places.distances[0], 0.0) << mode;
+  }
+  EXPECT_EQ(places.Find(manager, bottomUses, topUses, 1, -1, boxes), E_INVALIDARG);
+}
+
 // The pairs that place the old domain's contours after a cut are measured from the children's
 // contours, so an edge that a child's contour shares with the old domain's counts on the child's side
 // only: with every pair of sides asked for, the old domain's use facing that child is never on it.

@@ -6,6 +6,7 @@
 #include "VyrEdge.h"
 #include "VyrListPtrVyrCell.h"
 #include "VyrMathTransformation.h"
+#include "VyrMathVector.h"
 #include "VyrQelTopMath.h"
 #include "VyrTestBodies.h"
 
@@ -77,6 +78,43 @@ TEST(TopologyMeasures, ACurveBendsByTheInverseOfItsRadius)
   EXPECT_EQ(VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(0.0, 0.01, EdgeOf(*wire, 1), EdgeOf(*wire, 2),
                                                             &identity, first, second, continuous),
             E_INVALIDARG);
+}
+
+// The point at the parameter is placed by the transformation unless it is the identity, while the
+// curvature stays that of the curve; edges that share no vertex have no discontinuity to check.
+TEST(TopologyMeasures, ThePointIsPlacedAndEdgesWithoutACommonVertexAreRefused)
+{
+  VyrBody_var wire = VyrTestBodies::Wire();
+  VyrEdge* arc = EdgeOf(*wire, 2);
+  ASSERT_NE(arc, nullptr);
+  VyrCrvParam start;
+  arc->GetVertex(0, &start);
+  const VyrMathTransformation identity;
+  const VyrMathTransformation moved(VyrMathVector(1.0, -2.0, 3.0));
+  double curvature = -1.0;
+  double here[3] = {0.0, 0.0, 0.0};
+  ASSERT_EQ(VyrQelTopMath::ComputeCurvature(arc, &identity, start, curvature, here), S_OK);
+  double movedCurvature = -1.0;
+  double there[3] = {0.0, 0.0, 0.0};
+  ASSERT_EQ(VyrQelTopMath::ComputeCurvature(arc, &moved, start, movedCurvature, there), S_OK);
+  EXPECT_NEAR(movedCurvature, 1.0 / 20.0, 1e-9);
+  EXPECT_EQ(movedCurvature, curvature);
+  EXPECT_NEAR(there[0], here[0] + 1.0, 1e-12);
+  EXPECT_NEAR(there[1], here[1] - 2.0, 1e-12);
+  EXPECT_NEAR(there[2], here[2] + 3.0, 1e-12);
+
+  VyrBody_var tube = VyrBodyBuilder::Tube(10.0, 40.0);
+  VyrEdge* apart = EdgeOf(*tube, 1);
+  ASSERT_NE(apart, nullptr);
+  double first = -1.0;
+  double second = -1.0;
+  int continuous = -1;
+  EXPECT_EQ(VyrQelTopMath::CheckEdgesCurvatureDiscontinuity(0.1, 0.01, arc, apart, &identity, first, second,
+                                                            continuous),
+            E_FAIL);
+  EXPECT_EQ(continuous, 0);
+  EXPECT_EQ(first, 0.0);
+  EXPECT_EQ(second, 0.0);
 }
 
 // At a corner no curvature is measured: an end circle of the tube meets the seam square to it.

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -557,6 +558,43 @@ TEST(ContourDistances, AUseWithoutTessellationAddsNoPoint)
   }
 }
 
+// The search refuses what it cannot fill or measure: no manager, no room for an answer, no box map,
+// and in the exhaustive modes a side without two tessellation points; nothing is found then, and
+// the answers left from a search before are cleared whenever the arguments are sound.
+TEST(ContourDistances, MissingArgumentsAndASideWithoutPointsAreRefused)
+{
+  BoxWithDomains box;
+  ASSERT_EQ(box.loaded.loaded, S_OK);
+  VyrQelArrayOfPtr bottomUses;
+  VyrQelArrayOfPtr topUses;
+  AppendBottomAndTopUses(box, bottomUses, topUses);
+  VyrQelArrayOfPtr noUses;
+  VyrQelMapPtrToPtr boxes;
+  constexpr int n = 2;
+  ClosestPlaces<n> places;
+  VyrQelTopManager* manager = box.loaded.Manager();
+  EXPECT_EQ(places.Find(nullptr, bottomUses, topUses, 1, 0, boxes), E_FAIL);
+  EXPECT_EQ(places.Find(manager, bottomUses, topUses, 0, 0, boxes), E_FAIL);
+  places.found = 5;
+  EXPECT_EQ(VyrQelTopologyServices::GetMinDistanceBetweenContours(manager, bottomUses, topUses, 1, 0, nullptr,
+                                                                  places.found, places.firstUses,
+                                                                  places.firstAbscissas, places.secondUses,
+                                                                  places.secondAbscissas, places.distances),
+            E_FAIL);
+  EXPECT_EQ(places.found, 0);
+  ASSERT_EQ(places.Find(manager, bottomUses, topUses, n, 1, boxes), S_OK);
+  ASSERT_EQ(places.found, n);
+  for (const int mode : {1, 2})
+  {
+    EXPECT_EQ(places.Find(manager, bottomUses, noUses, n, mode, boxes), E_FAIL) << mode;
+    EXPECT_EQ(places.Find(manager, noUses, topUses, n, mode, boxes), E_FAIL) << mode;
+    EXPECT_EQ(places.found, 0) << mode;
+    EXPECT_EQ(places.firstUses[0], nullptr) << mode;
+    EXPECT_EQ(places.distances[0], 0.0) << mode;
+  }
+  EXPECT_EQ(places.Find(manager, bottomUses, topUses, 1, -1, boxes), E_INVALIDARG);
+}
+
 // The pairs that place the old domain's contours after a cut are measured from the children's
 // contours, so an edge that a child's contour shares with the old domain's counts on the child's side
 // only: with every pair of sides asked for, the old domain's use facing that child is never on it.
@@ -792,6 +830,57 @@ TEST(WireDistances, BetweenTheSidesOfTheBottomOfTheBox)
   // The maximum stops the measure as soon as it is passed.
   ASSERT_EQ(VyrQelTopologyServices::GetDistance(&lowWire, &highWire, 0.0, 1.0, minimum, maximum), S_OK);
   EXPECT_GT(maximum, 1.0);
+}
+
+// The measures that cannot be made: a missing wire, and a second wire that passes through the points
+// next to the inner vertex; the outputs keep their start values when a wire is missing.
+TEST(WireDistances, MissingWiresAndPointsOnTheOtherWireAreRefused)
+{
+  BoxWithDomains box;
+  ASSERT_EQ(box.loaded.loaded, S_OK);
+  VyrQelTopEdge* low = nullptr;
+  VyrQelTopEdge* right = nullptr;
+  VyrQelTopEdge* high = nullptr;
+  for (VyrQelTopEdge* edge = box.loaded.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    double middle[3];
+    int segment = 0;
+    edge->GetCurveOnSupport()->GetCoorOnTess(0.5 * edge->GetLengthOnTess(), segment, middle);
+    if (std::fabs(middle[2]) > 1e-9)
+      continue;
+    if (std::hypot(middle[0] - 5.0, middle[1]) < 1e-9)
+      low = edge;
+    else if (std::hypot(middle[0] - 10.0, middle[1] - 10.0) < 1e-9)
+      right = edge;
+    else if (std::hypot(middle[0] - 5.0, middle[1] - 20.0) < 1e-9)
+      high = edge;
+  }
+  ASSERT_TRUE(low && right && high);
+  VyrQelTopWire corner(low, 2, 1);
+  corner.AddEdge(right, 0);
+  ASSERT_EQ(corner.GetNbEdge(), 2);
+  VyrQelTopWire highWire(high, 1, 1);
+
+  double minimum = 0.0;
+  double maximum = 0.0;
+  EXPECT_EQ(VyrQelTopologyServices::GetDistance(nullptr, &highWire, 0.0, 1e6, minimum, maximum), E_FAIL);
+  EXPECT_EQ(minimum, DBL_MAX);
+  EXPECT_EQ(maximum, -1.0);
+  EXPECT_EQ(VyrQelTopologyServices::GetDistance(&corner, nullptr, 0.0, 1e6, minimum, maximum), E_FAIL);
+
+  double ratio = 0.0;
+  EXPECT_EQ(VyrQelTopologyServices::GetDistanceRatioNearIntVert(nullptr, &highWire, 10.0, ratio), E_INVALIDARG);
+  EXPECT_EQ(ratio, 1.0);
+  ratio = 0.0;
+  EXPECT_EQ(VyrQelTopologyServices::GetDistanceRatioNearIntVert(&corner, nullptr, 10.0, ratio), E_INVALIDARG);
+  EXPECT_EQ(ratio, 1.0);
+
+  // The wire of one edge has no inner vertex: the ratio comes from the corner, measured the other way.
+  ASSERT_EQ(VyrQelTopologyServices::GetDistanceRatioNearIntVert(&highWire, &corner, 10.0, ratio), S_OK);
+  EXPECT_NEAR(ratio, 20.0 / 18.0, 1e-6);
+
+  // Measured against itself, the points near the corner lie on the second wire.
+  EXPECT_EQ(VyrQelTopologyServices::GetDistanceRatioNearIntVert(&corner, &corner, 1e6, ratio), E_FAIL);
 }
 
 // Two edges of the box that both start at their common corner: the ratio at the wire's inner

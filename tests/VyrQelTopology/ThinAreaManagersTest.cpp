@@ -820,6 +820,39 @@ TEST(BadHeightElements, LowElementsAreClassifiedByTheThinAreasOfTheirDomain)
   EXPECT_EQ(found.GetNumberOf(), 0);
 }
 
+// Low elements of two face partitions on the sliver's domain: each partition's run is classified on
+// its own, so the same elements of both are reported, and the work list ends with the last run.
+TEST(BadHeightElements, TheElementsOfEachPartitionAreClassifiedInTurn)
+{
+  StudioOnTopology fixture(Sliver(), SliverSizes);
+  ASSERT_TRUE(fixture.ready);
+  static_cast<VyrTestTopology*>(fixture.topology)->SetAlgorithms(&fixture.built.algorithms);
+  fixture.studio.studio->SetMinMeshSize(0.5);
+  const LowElements first(fixture);
+  const LowElements second(fixture);
+  ASSERT_EQ(first.elements.size(), 3u);
+  ASSERT_EQ(second.elements.size(), 3u);
+  ASSERT_NE(first.partition, second.partition);
+
+  VyrQelStListOfObjects work;
+  VyrQelStListOfObjects bad;
+  ASSERT_EQ(VyrQelTopologyServices::GetListOfBadHeightElements(fixture.topology, 0, work, bad), S_OK);
+  const double origins[3][2] = {{10.0, 0.05}, {20.0, 0.3}, {30.0, 1.0}};
+  int expected = 0;
+  for (const LowElements* low : {&first, &second})
+    for (int i = 0; i < 3; ++i)
+    {
+      bool reported = false;
+      for (VyrQelStObject* element : bad)
+        reported = reported || element == low->elements[static_cast<std::size_t>(i)];
+      const bool inStrip = SampleInStrip(origins[i][0], origins[i][1]);
+      EXPECT_EQ(reported, inStrip) << "partition " << low->partition->GetTag() << ", element " << i;
+      expected += inStrip ? 1 : 0;
+    }
+  EXPECT_EQ(bad.GetNumberOf(), expected);
+  EXPECT_EQ(work.GetNumberOf(), 3);
+}
+
 namespace
 {
 // The low elements of the sliver are listed against its thin areas on the print channel only once

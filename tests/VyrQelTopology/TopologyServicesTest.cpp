@@ -157,6 +157,22 @@ TEST(TopologyServices, AStepAlongAClosedChainOfUsesGoesOnToTheNextUse)
   EXPECT_EQ(found, nullptr);
   EXPECT_EQ(abscissa, -1.0);
   EXPECT_EQ(VyrQelTopologyServices::ComputeStep(uses, nullptr, 0.0, 1.0, found, abscissa), E_INVALIDARG);
+
+  // A use that the chain does not hold, and a chain with a gap where the step passes.
+  VyrQelArrayOfPtr others;
+  VyrQelArrayOfPtr gapped;
+  gapped.Append(use(1));
+  gapped.Append(nullptr);
+  for (int i = 2; i <= 4; ++i)
+  {
+    others.Append(use(i));
+    gapped.Append(use(i));
+  }
+  EXPECT_EQ(VyrQelTopologyServices::ComputeStep(others, use(1), start, 1.0, found, abscissa), E_FAIL);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(VyrQelTopologyServices::ComputeStep(gapped, use(1), start, length(1) + 1.0, found, abscissa), E_FAIL);
+  ASSERT_EQ(VyrQelTopologyServices::ComputeStep(gapped, use(1), start, -1.0, found, abscissa), S_OK);
+  EXPECT_EQ(found, use(4));
   ExpectTopologySound(*box.manager);
 }
 

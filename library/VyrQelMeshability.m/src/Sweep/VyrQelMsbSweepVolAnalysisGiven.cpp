@@ -11,6 +11,7 @@
 #include "VyrQelTopDomain.h"
 #include "VyrTyped.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <memory>
 #include <vector>
@@ -34,9 +35,10 @@ HRESULT VyrQelMsbSweepVolAnalysis::ComputeWithSourceTarget(const VyrQelListOfTop
   VYR_TRY(BuildSidesFromSourceTarget(sources, targets));
   if (!BothEndsSet())
     return VYR_FAIL("the given source and target give no two ends");
-  // The target of a section with holes carries the same holes: it may have as many as the source has
-  // loops beyond its outer one, every other side none.
-  const int sourceHoles = Side(_SourceIndex)->GetNumberOfLoops() - 1;
+  // The target of a section with holes carries the same holes: it may have as many as the source, counted
+  // by the loops of its domains or by its own loops beyond the outer one; every other side none.
+  VyrQelMsbSideDomain* source = Side(_SourceIndex);
+  const int sourceHoles = std::max(CountSideHoles(source), source->GetNumberOfLoops() - 1);
   for (int k = 0; k < GetNumberOfSides(); ++k)
   {
     VyrQelMsbSideDomain* side = Side(k);

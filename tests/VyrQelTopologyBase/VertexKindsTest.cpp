@@ -706,6 +706,37 @@ TEST(VertexKinds, AnExternalVertexHeldPastItsTopologyTakesItsAttributeOffWhenItG
   }
 }
 
+// A second external vertex on the same outside CAD vertex takes the attribute over; the first, going
+// before it, leaves the second's attribute on, and the second takes it off when it goes.
+TEST(VertexKinds, AnExternalVertexLeavesTheAttributeThatAnotherTookOver)
+{
+  VyrBody_var outside = VyrBodyBuilder::Polyline({{2.0, 3.0, 0.0}, {8.0, 3.0, 0.0}});
+  auto* outsideVertex = static_cast<VyrVertex*>(outside->GetCell(0, 1));
+  VyrQelTopVertexExternal* first = nullptr;
+  VyrQelTopVertexExternal* second = nullptr;
+  int key = 0;
+  {
+    LoadedBox box;
+    ASSERT_TRUE(box.Built());
+    VyrQelPath* outsidePath = nullptr;
+    ASSERT_EQ(VyrQelPathFactory::BuildFromObject(outside.operator->(), outsidePath), S_OK);
+    first = box.manager->CreateVertexExternal(0, outsideVertex, outsidePath, 0.1, 0, 0, 3);
+    second = box.manager->CreateVertexExternal(0, outsideVertex, outsidePath, 0.1, 0, 0, 4);
+    outsidePath->Release();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    key = box.manager->GetKeyForGeomAttribute();
+    first->AddRef();
+    second->AddRef();
+  }
+  VyrQelTopVertex* holder = nullptr;
+  EXPECT_EQ(first->Release(), 0u);
+  ASSERT_TRUE(outsideVertex->GetAttributeValue(key, holder));
+  EXPECT_EQ(holder, second);
+  EXPECT_EQ(second->Release(), 0u);
+  EXPECT_FALSE(outsideVertex->GetAttributeValue(key, holder));
+}
+
 // A corner explicited from an outside vertex stands on its own CAD vertex and then on the outside one,
 // flagged external with the external vertex's number; without the explicitation mark the link is not
 // an explicitation and only the box's cells come.

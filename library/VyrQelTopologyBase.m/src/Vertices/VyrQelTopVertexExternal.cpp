@@ -105,10 +105,11 @@ VyrQelTopVertexExternal::VyrQelTopVertexExternal(VyrQelTopVertex* next, VyrQelTo
 
 VyrQelTopVertexExternal::~VyrQelTopVertexExternal()
 {
+  // Another vertex of the topology may have taken the attribute over since Init: that one stays.
   if (IsCadVertex(_Cell) && _AttributeKey)
   {
     VyrQelTopVertex* holder = nullptr;
-    if (_Cell->GetAttributeValue(_AttributeKey, holder))
+    if (_Cell->GetAttributeValue(_AttributeKey, holder) && holder == this)
       _Cell->RemoveAttribute(_AttributeKey);
   }
   _AttributeKey = 0;

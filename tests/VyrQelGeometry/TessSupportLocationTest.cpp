@@ -1492,6 +1492,28 @@ struct NormalSupport : VyrQelTessSupport
   using VyrQelTessSupport::GetGlobalCoordinates;
   using VyrQelTessSupport::GetLocalCoordinates;
 };
+
+// A flat square [0, 2] x [0, 2] in z = 0 of 4 x 4 cells, each split along its diagonal, every node
+// given the normal.
+HandFace SplitSquareWithNormal(NormalSupport& support, const VyrMathVector& normal)
+{
+  std::vector<VyrMathVector> points;
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i)
+      points.emplace_back(0.5 * i, 0.5 * j, 0.0);
+  std::vector<std::array<int, 3>> triangles;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+    {
+      const int a = j * 5 + i;
+      triangles.push_back({a, a + 1, a + 6});  // below the diagonal
+      triangles.push_back({a, a + 6, a + 5});  // above it
+    }
+  HandFace square = MakeFace(&support, points, triangles);
+  for (int k = 0; k < static_cast<int>(points.size()); ++k)
+    square.face->GetNodes()[k].SetNormal(normal);
+  return square;
+}
 }  // namespace
 
 // Far off the sphere of radius 10, a point located by the walk with refinement lands where its line
@@ -1535,23 +1557,9 @@ TEST(TessSupportLocation, RefinedLocationFollowsTheInterpolatedNormal)
 {
   NormalSupport support;
   support.SetSag2(1e-6);
-  std::vector<VyrMathVector> points;
-  for (int j = 0; j <= 4; ++j)
-    for (int i = 0; i <= 4; ++i)
-      points.emplace_back(0.5 * i, 0.5 * j, 0.0);
-  std::vector<std::array<int, 3>> triangles;
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i)
-    {
-      const int a = j * 5 + i;
-      triangles.push_back({a, a + 1, a + 6});  // below the diagonal
-      triangles.push_back({a, a + 6, a + 5});  // above it
-    }
-  HandFace square = MakeFace(&support, points, triangles);
   const double tan30 = std::tan(kPi / 6.0);
   const VyrMathVector lean(std::sin(kPi / 6.0), 0.0, std::cos(kPi / 6.0));
-  for (int k = 0; k < static_cast<int>(points.size()); ++k)
-    square.face->GetNodes()[k].SetNormal(lean);
+  HandFace square = SplitSquareWithNormal(support, lean);
   ExpectSupportSound(support, {square.face.get()});
   VyrQelTessTriangle* all = square.face->GetTriangles();
   // The location of (x, y) in the plane: the triangle of its cell and its parameters there.
@@ -1652,21 +1660,7 @@ TEST(TessSupportLocation, RefinementThatCannotMeetThePointStopsWhereItComesNeare
 {
   NormalSupport support;
   support.SetSag2(1e-6);
-  std::vector<VyrMathVector> points;
-  for (int j = 0; j <= 4; ++j)
-    for (int i = 0; i <= 4; ++i)
-      points.emplace_back(0.5 * i, 0.5 * j, 0.0);
-  std::vector<std::array<int, 3>> triangles;
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i)
-    {
-      const int a = j * 5 + i;
-      triangles.push_back({a, a + 1, a + 6});
-      triangles.push_back({a, a + 6, a + 5});
-    }
-  HandFace square = MakeFace(&support, points, triangles);
-  for (int k = 0; k < static_cast<int>(points.size()); ++k)
-    square.face->GetNodes()[k].SetNormal(VyrMathVector(1, 0, 0));
+  HandFace square = SplitSquareWithNormal(support, VyrMathVector(1, 0, 0));
   VyrQelTessTriangle* all = square.face->GetTriangles();
   const double p[3] = {1.3, 1.05, 0.5};
   // (1.2, 0.6) in the cell [1, 1.5] x [0.5, 1], below its diagonal.

@@ -342,6 +342,29 @@ VyrIQelStSpec_var NewFlangeSpec(const char* lateType, VyrEQelStFlangeSpec*& flan
   return spec;
 }
 
+// A flange specification of the late type on the one face, in the studio. Check with
+// ASSERT_NO_FATAL_FAILURE: a specification that cannot be made or take the face stops the test.
+void FlangeSpecOn(VyrIQelStudio* studio, VyrIQelStPartition* face, const char* lateType, VyrIQelStSpec_var& spec,
+                  VyrEQelStFlangeSpec*& flange)
+{
+  spec = NewFlangeSpec(lateType, flange);
+  ASSERT_NE(flange, nullptr);
+  flange->SetStudio(studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(face);
+  ASSERT_EQ(flange->SetPartitions(on), S_OK);
+}
+
+// A size of 2 with no imposed rows.
+void SizeTwoWithoutRows(VyrEQelStFlangeSpec* flange)
+{
+  const double size = 2.0;
+  const int none = 0;
+  flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
+  flange->SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &none);
+  flange->SetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &none);
+}
+
 // The nodes inside the face: how many are frozen, and where they lie.
 TabNodes NodesInside(VyrIQelStPartition* face)
 {
@@ -377,18 +400,10 @@ TEST(FlangeSpecRequest, TheTransitionOfARoundTabIsSmoothedAfterTheUpdateThatMesh
     VyrIQelStPartition* tab = RaisedFace(meshed);
     ASSERT_NE(tab, nullptr);
 
+    VyrIQelStSpec_var spec;
     VyrEQelStFlangeSpec* flange = nullptr;
-    const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
-    ASSERT_NE(flange, nullptr);
-    flange->SetStudio(meshed.studio);
-    VyrQelStListOfPartitions on(1);
-    on.Add(tab);
-    ASSERT_EQ(flange->SetPartitions(on), S_OK);
-    const double size = 2.0;
-    const int none = 0;
-    flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
-    flange->SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &none);
-    flange->SetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &none);
+    ASSERT_NO_FATAL_FAILURE(FlangeSpecOn(meshed.studio, tab, VyrEQelStFlangeSpec::kLateType, spec, flange));
+    SizeTwoWithoutRows(flange);
 
     // Emptied, the tab can be meshed; meshed, the specification reports it so.
     const auto update = [&]() {
@@ -457,13 +472,9 @@ TEST(FlangeSpecRequest, AnUpdateWithoutAStudioOneFaceOrASizeMeshesNothing)
     flange->Remove();
   }
 
+  VyrIQelStSpec_var spec;
   VyrEQelStFlangeSpec* flange = nullptr;
-  const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
-  ASSERT_NE(flange, nullptr);
-  flange->SetStudio(meshed.studio);
-  VyrQelStListOfPartitions on(1);
-  on.Add(tab);
-  ASSERT_EQ(flange->SetPartitions(on), S_OK);
+  ASSERT_NO_FATAL_FAILURE(FlangeSpecOn(meshed.studio, tab, VyrEQelStFlangeSpec::kLateType, spec, flange));
   VyrIQelStudio* work = nullptr;
   EXPECT_EQ(flange->UpdateMeshInWorkStudio(nullptr, work), E_INVALIDARG);
   EXPECT_EQ(work, nullptr);
@@ -530,13 +541,9 @@ TEST(FlangeSpecRequest, AFlangeCutWithoutRowsIsMeshedWholeWhenOnlyTheDefaultRule
     ASSERT_NE(meshed.studio, nullptr);
     VyrIQelStPartition* triangle = RaisedFace(meshed);
     ASSERT_NE(triangle, nullptr);
+    VyrIQelStSpec_var spec;
     VyrEQelStFlangeSpec* flange = nullptr;
-    const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kObjLateType, flange);
-    ASSERT_NE(flange, nullptr);
-    flange->SetStudio(meshed.studio);
-    VyrQelStListOfPartitions on(1);
-    on.Add(triangle);
-    ASSERT_EQ(flange->SetPartitions(on), S_OK);
+    ASSERT_NO_FATAL_FAILURE(FlangeSpecOn(meshed.studio, triangle, VyrEQelStFlangeSpec::kObjLateType, spec, flange));
     const double size = 2.0;
     flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
     triangle->Empty(0);
@@ -565,18 +572,10 @@ TEST(FlangeSpecRequest, TheImposedCountsOfAUsCapAreDistributedOnItsEdgesInTheWor
   ASSERT_NE(meshed.studio, nullptr);
   VyrIQelStPartition* tab = RaisedFace(meshed);
   ASSERT_NE(tab, nullptr);
+  VyrIQelStSpec_var spec;
   VyrEQelStFlangeSpec* flange = nullptr;
-  const VyrIQelStSpec_var spec = NewFlangeSpec(VyrEQelStFlangeSpec::kLateType, flange);
-  ASSERT_NE(flange, nullptr);
-  flange->SetStudio(meshed.studio);
-  VyrQelStListOfPartitions on(1);
-  on.Add(tab);
-  ASSERT_EQ(flange->SetPartitions(on), S_OK);
-  const double size = 2.0;
-  const int none = 0;
-  flange->SetLocalSpecification(VyrUnicodeString("SizeValue"), 1, &size);
-  flange->SetLocalSpecification(VyrUnicodeString("NbRows"), 1, &none);
-  flange->SetLocalSpecification(VyrUnicodeString("NbMinRows"), 1, &none);
+  ASSERT_NO_FATAL_FAILURE(FlangeSpecOn(meshed.studio, tab, VyrEQelStFlangeSpec::kLateType, spec, flange));
+  SizeTwoWithoutRows(flange);
   tab->Empty(0);
 
   VyrIQelStudio* work = nullptr;

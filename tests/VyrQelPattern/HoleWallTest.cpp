@@ -883,6 +883,24 @@ TEST(HoleWall, TheMainBoreOfTheCrossBoredBlockIsOneDomainAndAPlainWall)
 }
 
 
+namespace
+{
+// A 3D-hole spec made by the wall's specs manager, whose default spec meshes frontal quadrangles
+// of the test's size. The caller releases the spec.
+void HoleSpecOverFrontQuads(Wall& wall, VyrIQelStSpec*& spec)
+{
+  VyrQelStSpecsManager* manager = wall.test.AddSpecsManager();
+  ASSERT_NE(manager, nullptr);
+  VyrIQelStSpec* fallback = nullptr;
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", fallback), S_OK);
+  const double size = kSize;
+  fallback->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
+  manager->SetDefaultSpec(fallback);
+  fallback->Release();
+  ASSERT_EQ(manager->CreateSpec("VyrQelStudio3DHoleSpecObj", spec), S_OK);
+}
+}  // namespace
+
 // The 3D-hole spec on the wall of the tube: the wall is cut in its work studio, its bands meshed
 // mapped and its other blocks by the studio's frontal quadrangles, and the mesh comes back to the
 // wall. It covers the cylinder, less the hole through it, and every node stands on it; below and
@@ -897,16 +915,9 @@ TEST(HoleWall, TheSpecMeshesTheWallInItsWorkStudioWithMappedBands)
       loops.push_back(Hole(20.0, 3.0));
     Wall wall(loops);
     ASSERT_NE(wall.face, nullptr);
-    VyrQelStSpecsManager* manager = wall.test.AddSpecsManager();
-    ASSERT_NE(manager, nullptr);
-    VyrIQelStSpec* fallback = nullptr;
-    ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", fallback), S_OK);
-    const double size = kSize;
-    fallback->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
-    manager->SetDefaultSpec(fallback);
-    fallback->Release();
     VyrIQelStSpec* spec = nullptr;
-    ASSERT_EQ(manager->CreateSpec("VyrQelStudio3DHoleSpecObj", spec), S_OK);
+    ASSERT_NO_FATAL_FAILURE(HoleSpecOverFrontQuads(wall, spec));
+    const double size = kSize;
     spec->SetStudio(wall.test.studio);
     VyrQelStListOfPartitions on(1);
     on.Add(wall.face);
@@ -981,16 +992,9 @@ TEST(HoleWall, TheSpecMeshesAGivenWallWithItsRimsAndNothingWithoutAStudio)
 {
   Wall wall({Rim(0.0, true), Rim(kLength, false)});
   ASSERT_NE(wall.face, nullptr);
-  VyrQelStSpecsManager* manager = wall.test.AddSpecsManager();
-  ASSERT_NE(manager, nullptr);
-  VyrIQelStSpec* fallback = nullptr;
-  ASSERT_EQ(manager->CreateSpec("VyrQelStudioFrontQuadSpecObj", fallback), S_OK);
-  const double size = kSize;
-  fallback->SetLocalSpecification(VyrUnicodeString("MeshSize"), 1, &size);
-  manager->SetDefaultSpec(fallback);
-  fallback->Release();
   VyrIQelStSpec* spec = nullptr;
-  ASSERT_EQ(manager->CreateSpec("VyrQelStudio3DHoleSpecObj", spec), S_OK);
+  ASSERT_NO_FATAL_FAILURE(HoleSpecOverFrontQuads(wall, spec));
+  const double size = kSize;
   auto* hole = dynamic_cast<VyrEQelSt3DHoleSpec*>(spec->GetImpl());
   ASSERT_NE(hole, nullptr);
 

@@ -65,6 +65,30 @@ struct Patch
 
 const VyrQelStQualityFilter kBad{VyrQelStQualityFilter::Bad, 1.0};
 
+// A good square, frozen, beside an unfrozen quad with an almost flat corner at d; every node is
+// frozen. The corners c and d are those of the other quad alone.
+struct SquareBesideAFlatCorner
+{
+  explicit SquareBesideAFlatCorner(Patch& patch)
+  {
+    VyrQelStNode* a = patch.Node(0, 0);
+    VyrQelStNode* b = patch.Node(2, 0);
+    c = patch.Node(4, 0);
+    d = patch.Node(3.05, 1.05);
+    VyrQelStNode* f = patch.Node(2, 2);
+    VyrQelStNode* g = patch.Node(0, 2);
+    square = patch.Quad({a, b, f, g});
+    patch.Quad({b, c, d, f});
+    for (VyrQelStNode* node : {a, b, c, d, f, g})
+      node->Freeze(0);
+    square->Freeze(0);
+  }
+
+  VyrQelStNode* c = nullptr;
+  VyrQelStNode* d = nullptr;
+  VyrQelStFace* square = nullptr;
+};
+
 // Remembers the names it was shown and asks to stop once it is shown the given one, if any.
 struct RecordingDebugger : VyrQelDebugger
 {
@@ -573,18 +597,7 @@ TEST(SplitQuad, RegularityTakesOnlyTheDiagonalThatGivesItsBluntCornersTheirSecon
 TEST(SplitQuads, TheForcedPartitionFormSplitsEveryQuadAndRefreezesTheTrianglesOfAFrozenOne)
 {
   Patch patch;
-  // A good square, frozen, beside an unfrozen quad with an almost flat corner at d.
-  VyrQelStNode* a = patch.Node(0, 0);
-  VyrQelStNode* b = patch.Node(2, 0);
-  VyrQelStNode* c = patch.Node(4, 0);
-  VyrQelStNode* d = patch.Node(3.05, 1.05);
-  VyrQelStNode* f = patch.Node(2, 2);
-  VyrQelStNode* g = patch.Node(0, 2);
-  VyrQelStFace* square = patch.Quad({a, b, f, g});
-  patch.Quad({b, c, d, f});
-  for (VyrQelStNode* node : {a, b, c, d, f, g})
-    node->Freeze(0);
-  square->Freeze(0);
+  const SquareBesideAFlatCorner two(patch);
 
   // Unforced, the frozen square is not even tried.
   int attempted = -1;
@@ -605,7 +618,7 @@ TEST(SplitQuads, TheForcedPartitionFormSplitsEveryQuadAndRefreezesTheTrianglesOf
   {
     VyrQelStListOfObjects corners(3);
     face->GetComposition(corners);
-    const bool inSquare = !corners.IsIn(c) && !corners.IsIn(d);
+    const bool inSquare = !corners.IsIn(two.c) && !corners.IsIn(two.d);
     EXPECT_EQ(face->IsFrozen() != 0, inSquare);
     frozen += face->IsFrozen() ? 1 : 0;
   }
@@ -619,17 +632,7 @@ TEST(SplitQuads, TheForcedPartitionFormSplitsEveryQuadAndRefreezesTheTrianglesOf
 TEST(SplitQuads, TheForcedRunLeavesAGoodFrozenSquareOfANoSimplexPartitionWholeAndFrozen)
 {
   Patch patch;
-  VyrQelStNode* a = patch.Node(0, 0);
-  VyrQelStNode* b = patch.Node(2, 0);
-  VyrQelStNode* c = patch.Node(4, 0);
-  VyrQelStNode* d = patch.Node(3.05, 1.05);
-  VyrQelStNode* f = patch.Node(2, 2);
-  VyrQelStNode* g = patch.Node(0, 2);
-  VyrQelStFace* square = patch.Quad({a, b, f, g});
-  patch.Quad({b, c, d, f});
-  for (VyrQelStNode* node : {a, b, c, d, f, g})
-    node->Freeze(0);
-  square->Freeze(0);
+  const SquareBesideAFlatCorner two(patch);
   patch.face->SetNoSimplex(1);
 
   int attempted = -1;
@@ -639,9 +642,9 @@ TEST(SplitQuads, TheForcedRunLeavesAGoodFrozenSquareOfANoSimplexPartitionWholeAn
   EXPECT_EQ(executed, 1);
   EXPECT_EQ(VyrTestCountFaces(patch.face, 3), 2);
   ASSERT_EQ(VyrTestCountFaces(patch.face, 4), 1);
-  EXPECT_TRUE(square->IsFrozen());
+  EXPECT_TRUE(two.square->IsFrozen());
   for (VyrQelStObject* face = patch.face->GetFirst(VyrQelStTypeFace); face; face = face->GetNext())
-    EXPECT_EQ(face->IsFrozen() != 0, face == square);
+    EXPECT_EQ(face->IsFrozen() != 0, face == two.square);
   ExpectStudioSound(*patch.test.studio);
 }
 

@@ -8,7 +8,9 @@
 #include "VyrBodyBuilder.h"
 #include "VyrQelListOfTopologicalObject.h"
 #include "VyrQelTopDomain.h"
+#include "VyrQelTopDomainContour.h"
 #include "VyrQelTopEdge.h"
+#include "VyrQelTopEdgeUse.h"
 #include "VyrQelTopFace.h"
 #include "VyrQelTopGlobalSpecifications.h"
 #include "VyrQelTopManagerAlgorithms.h"
@@ -199,6 +201,26 @@ inline VyrQelTopEdge* ActiveEdgeBetween(VyrQelTopManager& manager, double ax, do
     if (edge->IsActive() && start && end &&
         ((at(start, ax, ay) && at(end, bx, by)) || (at(start, bx, by) && at(end, ax, ay))))
       return edge;
+  }
+  return nullptr;
+}
+
+// The use of a contour of the domain that arrives at the vertex, or null.
+inline VyrQelTopEdgeUse* ArrivingUse(VyrQelTopDomain* domain, VyrQelTopVertex* vertex)
+{
+  for (int c = 0; c < domain->GetNumberOfContour(); ++c)
+  {
+    VyrQelTopDomainContour* contour = domain->GetDomainContour(c);
+    for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
+    {
+      VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
+      VyrQelTopVertex* start = nullptr;
+      VyrQelTopVertex* end = nullptr;
+      if (use)
+        use->GetCurrentVertices(start, end);
+      if (end == vertex)
+        return use;
+    }
   }
   return nullptr;
 }

@@ -434,6 +434,31 @@ TEST(FilletPropagationOperator, AConstrainedSideStaysAndTheOtherGoes)
   }
 }
 
+namespace
+{
+// The one edge of a side cut by a new vertex at the share of its length, with the two pieces and
+// what the cut reports of areas and modified objects.
+struct CutSide
+{
+  VyrQelTopVertex* vertex = nullptr;
+  VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
+  VyrQelArrayOfPtr areas;
+  VyrQelListOfTopologicalObject modified;
+};
+
+void CutTheOneEdgeOf(Simplification& run, VyrQelTopWire& side, double share, CutSide& cut)
+{
+  VyrQelListOfTopologicalObject edges;
+  side.GetCurrentEdges(3, &edges);
+  ASSERT_EQ(edges.Size(), 1);
+  auto* edge = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
+  ASSERT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(run.manager.get(), edge, share * edge->GetLengthOnTess(), 1e-3,
+                                                       cut.vertex, cut.pieces, &cut.areas, &cut.modified),
+            S_OK);
+  ASSERT_TRUE(cut.pieces[0] && cut.pieces[1]);
+}
+}  // namespace
+
 // A long side of a hat-rail bend already four fifths gone (cut and its longer piece inactivated) is
 // taken whole at once: its last piece goes too and the bend's other side stays.
 TEST(FilletPropagationOperator, ASideMostlyGoneIsTakenWhole)
@@ -446,24 +471,14 @@ TEST(FilletPropagationOperator, ASideMostlyGoneIsTakenWhole)
   ASSERT_EQ(MainSidesOfFirstBend(part, sides), S_OK);
   ASSERT_TRUE(sides[0] && sides[1]);
 
-  VyrQelListOfTopologicalObject edges;
-  sides[0]->GetCurrentEdges(3, &edges);
-  ASSERT_EQ(edges.Size(), 1);
-  auto* side = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
-  const double length = side->GetLengthOnTess();
-  VyrQelTopVertex* cut = nullptr;
-  VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
-  VyrQelArrayOfPtr areas;
-  VyrQelListOfTopologicalObject modified;
-  ASSERT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(run.manager.get(), side, 0.8 * length, 1e-3, cut,
-                                                       pieces, &areas, &modified),
-            S_OK);
-  ASSERT_TRUE(pieces[0] && pieces[1]);
+  CutSide cut;
+  ASSERT_NO_FATAL_FAILURE(CutTheOneEdgeOf(run, *sides[0], 0.8, cut));
+  VyrQelTopEdge* const* pieces = cut.pieces;
   VyrQelTopEdge* longer = pieces[0]->GetLengthOnTess() > pieces[1]->GetLengthOnTess() ? pieces[0] : pieces[1];
   VyrQelTopEdge* shorter = longer == pieces[0] ? pieces[1] : pieces[0];
   VyrQelTopDomain* domain = nullptr;
-  ASSERT_TRUE(SUCCEEDED(
-      VyrQelTopAreaOperTools::InactivateEdge(run.manager.get(), longer, domain, &areas, &modified, 0.0, 0)));
+  ASSERT_TRUE(SUCCEEDED(VyrQelTopAreaOperTools::InactivateEdge(run.manager.get(), longer, domain, &cut.areas,
+                                                               &cut.modified, 0.0, 0)));
   ASSERT_TRUE(shorter->IsActive());
 
   VyrQelTopAreaOperSimplifyFilletProp oper;
@@ -651,18 +666,10 @@ TEST(FilletPropagationOperator, ASideOfSeveralEdgesGoesEdgeByEdgeAndItsInnerVert
   ASSERT_EQ(MainSidesOfFirstBend(part, sides), S_OK);
   ASSERT_TRUE(sides[0] && sides[1]);
 
-  VyrQelListOfTopologicalObject edges;
-  sides[0]->GetCurrentEdges(3, &edges);
-  ASSERT_EQ(edges.Size(), 1);
-  auto* side = static_cast<VyrQelTopEdge*>(edges.GetAt(0));
-  VyrQelTopVertex* cut = nullptr;
-  VyrQelTopEdge* pieces[2] = {nullptr, nullptr};
-  VyrQelArrayOfPtr areas;
-  VyrQelListOfTopologicalObject modified;
-  ASSERT_EQ(VyrQelTopAreaOperTools::CreateVertexOnEdge(run.manager.get(), side, 0.5 * side->GetLengthOnTess(), 1e-3,
-                                                       cut, pieces, &areas, &modified),
-            S_OK);
-  ASSERT_TRUE(pieces[0] && pieces[1] && cut);
+  CutSide cut;
+  ASSERT_NO_FATAL_FAILURE(CutTheOneEdgeOf(run, *sides[0], 0.5, cut));
+  ASSERT_TRUE(cut.vertex);
+  VyrQelTopEdge* const* pieces = cut.pieces;
   VyrQelListOfTopologicalObject constrained;
   sides[1]->GetCurrentEdges(3, &constrained);
   ASSERT_FALSE(constrained.IsEmpty());

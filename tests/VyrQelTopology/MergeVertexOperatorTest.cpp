@@ -101,26 +101,6 @@ std::vector<VyrQelTopVertex*> VerticesAround(VyrQelTopManager& manager, double x
   return found;
 }
 
-// The use of a contour of the domain that arrives at the vertex.
-VyrQelTopEdgeUse* ArrivingUse(VyrQelTopDomain* domain, VyrQelTopVertex* vertex)
-{
-  for (int c = 0; c < domain->GetNumberOfContour(); ++c)
-  {
-    VyrQelTopDomainContour* contour = domain->GetDomainContour(c);
-    for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
-    {
-      VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      if (use)
-        use->GetCurrentVertices(start, end);
-      if (end == vertex)
-        return use;
-    }
-  }
-  return nullptr;
-}
-
 // The x of the first point of each hole of the domain (its contours after the outer one).
 std::vector<double> HolesAt(VyrQelTopDomain* domain)
 {

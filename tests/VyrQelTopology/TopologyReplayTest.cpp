@@ -309,26 +309,6 @@ EditedPlate EditWith(VyrBody_var body, bool holeContours, const std::function<vo
 
 VyrQelTopDomain* FirstActiveDomain(VyrQelTopManager& manager);
 
-// The use of the domain's contours that arrives at vertex, or null.
-VyrQelTopEdgeUse* ArrivingUse(VyrQelTopDomain* domain, VyrQelTopVertex* vertex)
-{
-  for (int c = 0; c < domain->GetNumberOfContour(); ++c)
-  {
-    VyrQelTopDomainContour* contour = domain->GetDomainContour(c);
-    for (int i = 0; contour && i < contour->GetNumberOfComponents(); ++i)
-    {
-      VyrQelTopEdgeUse* use = contour->GetComponentAt(i);
-      VyrQelTopVertex* start = nullptr;
-      VyrQelTopVertex* end = nullptr;
-      if (use)
-        use->GetCurrentVertices(start, end);
-      if (end == vertex)
-        return use;
-    }
-  }
-  return nullptr;
-}
-
 // An edge of the rectangle's face from its corner (0, 0) to its corner (60, 30) through (x, y),
 // laid from those coordinates; it lies inside the face, inactive, until it is activated.
 VyrQelTopEdge* LayThroughPoint(VyrTestBuiltTopology& built, double x, double y)

@@ -99,6 +99,18 @@ VyrQelTopEdge* BoundaryEdge(VyrQelTopManager& manager)
   return nullptr;
 }
 
+// The built plate made one domain: its inner edge, returned, is inactivated.
+void PlateMadeOneDomain(VyrTestBuiltTopology& plate, VyrQelTopEdge*& inner)
+{
+  ASSERT_EQ(plate.built, S_OK);
+  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  inner = InnerEdge(plate.Manager());
+  ASSERT_NE(inner, nullptr);
+  VyrQelTopDomain* merged = nullptr;
+  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
+}
+
 }  // namespace
 
 TEST(TopologyUndo, UndoRedoAndUndoAgainRestoreACutAndAnInactivationExactly)
@@ -199,14 +211,9 @@ TEST(TopologyUndo, UndoOfADomainSwitchedOffGivesItsEdgesAndCornersBackTheirStatu
 TEST(TopologyUndo, UndoOfAnActivationThatSplitsADomainLeavesNoDomainBehind)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
-  ASSERT_EQ(plate.built, S_OK);
-  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopEdge* inner = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PlateMadeOneDomain(plate, inner));
   VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopEdge* inner = InnerEdge(manager);
-  ASSERT_NE(inner, nullptr);
-  VyrQelTopDomain* merged = nullptr;
-  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
-  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
 
   const VyrTestUndoScope undo(plate.Manager(), &plate.topology);
   const Snapshot before = Take(manager);
@@ -246,14 +253,9 @@ TEST(TopologyUndo, UndoOfAnActivationThatSplitsADomainLeavesNoDomainBehind)
 TEST(TopologyUndo, AnActivationRecordedByItsOperatorIsUndoneAndRedone)
 {
   VyrTestBuiltTopology plate(VyrBodyBuilder::RectangleGrid(60.0, 30.0, 2, 1), 5.0);
-  ASSERT_EQ(plate.built, S_OK);
-  plate.base.topology.SetAlgorithms(&plate.algorithms);
+  VyrQelTopEdge* inner = nullptr;
+  ASSERT_NO_FATAL_FAILURE(PlateMadeOneDomain(plate, inner));
   VyrQelTopManager& manager = plate.Manager();
-  VyrQelTopEdge* inner = InnerEdge(manager);
-  ASSERT_NE(inner, nullptr);
-  VyrQelTopDomain* merged = nullptr;
-  ASSERT_EQ(plate.modifier->InactivateEdge(inner, merged, 0, 1, nullptr), S_OK);
-  ASSERT_EQ(plate.Active(VyrQelTopologicalDimension::Domain), 1);
 
   const VyrTestUndoScope undo(plate.Manager(), &plate.topology);
   const Snapshot before = Take(manager);

@@ -821,31 +821,6 @@ TEST(SweepVolAnalysis, GivenEndsAreKeptAndAGivenSourceFindsTheSideOppositeIt)
   EXPECT_TRUE(fromSource.GetSideDomain(fromSource.GetTargetIndex())->SameFaces(bottom));
 }
 
-// A tube given its two annuli as ends, either way round: the target carries the hole of the source and
-// is taken as it stands, as the automatic computation takes it.
-TEST(SweepVolAnalysis, AGivenTargetMayCarryTheHolesOfTheGivenSource)
-{
-  VyrTestRegionTopology tube(VyrBodyBuilder::HollowCylinder(10.0, 5.0, 20.0));
-  ASSERT_EQ(tube.built, S_OK);
-  const VyrQelListOfTopologicalObject bottom = DomainsAt(tube, 0.0);
-  const VyrQelListOfTopologicalObject top = DomainsAt(tube, 20.0);
-  ASSERT_EQ(bottom.Size(), 1);
-  ASSERT_EQ(top.Size(), 1);
-  for (const bool upwards : {true, false})
-  {
-    SCOPED_TRACE(upwards ? "bottom to top" : "top to bottom");
-    const VyrQelListOfTopologicalObject& source = upwards ? bottom : top;
-    const VyrQelListOfTopologicalObject& target = upwards ? top : bottom;
-    VyrQelMsbSweepVolAnalysis analysis(&tube.Manager(), tube.Region(), 0);
-    unsigned char swapped = 1;
-    const VyrTestDevLogCapture log;
-    ASSERT_EQ(analysis.ComputeWithSourceTarget(source, target, swapped), S_OK) << log.Text();
-    EXPECT_EQ(swapped, 0);
-    EXPECT_TRUE(analysis.GetSideDomain(analysis.GetSourceIndex())->SameFaces(source));
-    EXPECT_TRUE(analysis.GetSideDomain(analysis.GetTargetIndex())->SameFaces(target));
-  }
-}
-
 // A block with a shorter block glued on the left half of its top, its ends given: as target the top,
 // which mixes the face shared with the upper block and its free half, as source the bottom and the left
 // side, two free faces. The mixed target makes the ends swap; respecting the topology, the target after

@@ -59,19 +59,6 @@ inline bool SideHasHole(const VyrQelMsbSideDomain* side)
   return false;
 }
 
-// The holes through a side: the loops of its domains beyond the first of each.
-inline int CountSideHoles(const VyrQelMsbSideDomain* side)
-{
-  const VyrQelListOfTopologicalObject* domains = side ? side->GetDomains() : nullptr;
-  if (!domains)
-    return 0;
-  int holes = 0;
-  for (VyrQelTopDomain* object : VyrTyped<VyrQelTopDomain>(*domains))
-    if (object && object->GetNumberOfActiveContour() > 1)
-      holes += object->GetNumberOfActiveContour() - 1;
-  return holes;
-}
-
 // A side that is a single domain, without inner edges and without hole: what the stricter end
 // conditions of respect-topology ask of a source or target.
 inline bool IsPlainEnd(VyrQelMsbSideDomain* side)

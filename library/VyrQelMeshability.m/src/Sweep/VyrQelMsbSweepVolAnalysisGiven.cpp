@@ -11,12 +11,10 @@
 #include "VyrQelTopDomain.h"
 #include "VyrTyped.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <memory>
 #include <vector>
 
-using VyrQelMsbSweep::CountSideHoles;
 using VyrQelMsbSweep::Degrees;
 using VyrQelMsbSweep::EndAreasTooFar;
 using VyrQelMsbSweep::IsPlainEnd;
@@ -35,17 +33,10 @@ HRESULT VyrQelMsbSweepVolAnalysis::ComputeWithSourceTarget(const VyrQelListOfTop
   VYR_TRY(BuildSidesFromSourceTarget(sources, targets));
   if (!BothEndsSet())
     return VYR_FAIL("the given source and target give no two ends");
-  // The target of a section with holes carries the same holes: it may have as many as the source, counted
-  // by the loops of its domains or by its own loops beyond the outer one; every other side none.
-  VyrQelMsbSideDomain* source = Side(_SourceIndex);
-  const int sourceHoles = std::max(CountSideHoles(source), source->GetNumberOfLoops() - 1);
   for (int k = 0; k < GetNumberOfSides(); ++k)
   {
     VyrQelMsbSideDomain* side = Side(k);
-    if (k == _SourceIndex || !side)
-      continue;
-    const bool holed = k == _TargetIndex ? CountSideHoles(side) > sourceHoles : SideHasHole(side);
-    if (side->HasFreeEdgeEnd() || holed)
+    if (k != _SourceIndex && side && (side->HasFreeEdgeEnd() || SideHasHole(side)))
       return VYR_FAIL("a side other than the given source has a dangling edge or a hole");
   }
   if (Side(_TargetIndex)->IsMixedInterface())

@@ -701,6 +701,52 @@ TEST(MeshEditing, ElementsAreDeletedWithWhatTheyLeaveFreeAndMadeAgainOrientedAsT
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 4}}));
 }
 
+TEST(MeshEditing, AnElementIsMadeOnlyFromThreeOrFourDistinctNodes)
+{
+  HostGrid grid(2, 1, /*triangles=*/true);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelNode* a = grid.Node(1, 0);
+  VyrQelNode* c = grid.Node(2, 1);
+  VyrQelNode* d = grid.Node(1, 1);
+  auto* doomed = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  VyrQelElement* upper = grid.ElementOn({a, c, d});
+  ASSERT_NE(upper, nullptr);
+  doomed->AddElements(1, &upper);
+  VyrQelListOfFEEntities entities;
+  entities.Append(doomed);
+  doomed->Release();
+  ASSERT_EQ(Services::DeleteFEEntities(editing.studio, entities), S_OK);
+
+  struct Case
+  {
+    std::vector<VyrQelNode*> picked;
+    HRESULT expected;
+    int triangles;
+  };
+  const Case cases[] = {
+      {{a, c}, E_FAIL, 3},                                       // too few
+      {{a, c, d, grid.Node(0, 0), grid.Node(2, 0)}, E_FAIL, 3},  // too many
+      {{a, d, c, a, d}, S_OK, 4},                                // five picks of three nodes: one triangle
+  };
+  for (const Case& test : cases)
+  {
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+    for (VyrQelNode* node : test.picked)
+      set->AddNodes(1, &node);
+    VyrQelListOfFEEntities nodes;
+    nodes.Append(set);
+    set->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(Services::CreateElement(editing.studio, nodes, 1), test.expected) << test.picked.size();
+    EXPECT_EQ(ErrorKeys(), test.expected == S_OK ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{"MeshEditing_0012"});
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", test.triangles}})) << test.picked.size();
+  }
+  EXPECT_NE(grid.ElementOn({a, c, d}), nullptr);
+  ExpectStudioSound(*editing.studio);
+}
+
 TEST(MeshEditing, FreezingAQuadrangleFreezesItsEdgesAndNodes)
 {
   HostGrid grid(2, 1);

@@ -29,6 +29,7 @@
 #include "VyrQelFEEntities.h"
 #include "VyrQelFace.h"
 #include "VyrQelListOfFEEntities.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
@@ -53,9 +54,9 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelStSplit.h"
 #include "VyrQelStSplitEdge.h"
-#include "VyrQelStSpecsManager.h"
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
@@ -2933,6 +2934,58 @@ TEST(MeshEditing, CondensingOntoANodeOutsideThePickedElementsBringsItsElementsIn
   EXPECT_EQ(studio->GetNumberOf(2), 1u);
   studio->Remove();
   studio->Release();
+}
+
+// The host nodes near the free nodes that the studio lacks are paired with them, unless the
+// mesh parts to search name the studio's own part alone.
+TEST(MeshEditing, PairingLooksForNearHostNodesOutsideTheStudioUnlessOnlyItsOwnPartIsNamed)
+{
+  for (const bool ownPartOnly : {false, true})
+  {
+    SCOPED_TRACE(ownPartOnly);
+    HostGrid grid(3, 1);
+    ASSERT_EQ(grid.part->GetMesh()->DeleteElement(
+                  grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)})),
+              S_OK);
+    VyrQelListOfFEEntities picked = ElementsAround(grid, 0, 0, 1, 1);
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromFEEntities(grid.part, &picked, studio)));
+    ASSERT_NE(studio, nullptr);
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+    VyrQelNode* side[2] = {grid.Node(1, 0), grid.Node(1, 1)};
+    set->AddNodes(2, side);
+    VyrQelListOfFEEntities nodes;
+    nodes.Append(set);
+    set->Release();
+    VyrQelListOfMeshPart parts;
+    if (ownPartOnly)
+      parts.Append(grid.part);
+    VyrQelListOfFEEntities pairs;
+    const HRESULT paired =
+        Services::CondenseNodes(studio, &nodes, pairs, 1.05, 1, 0, ownPartOnly ? &parts : nullptr);
+    if (ownPartOnly)
+    {
+      EXPECT_EQ(paired, S_FALSE);
+      EXPECT_EQ(pairs.GetNbOfEntities(), 0);
+    }
+    else
+    {
+      EXPECT_EQ(paired, S_OK);
+      ASSERT_EQ(pairs.GetNbOfEntities(), 4);
+      for (VyrQelFEEntities* pairSet : pairs)
+        for (int k = 0; k + 1 < pairSet->GetNumberOfEntities(); k += 2)
+        {
+          const double* a = pairSet->GetNodes()[k]->GetCoordinates();
+          const double* b = pairSet->GetNodes()[k + 1]->GetCoordinates();
+          EXPECT_NEAR(std::abs(a[0] - b[0]), 1.0, 1e-9);
+          EXPECT_EQ(a[1], b[1]);
+        }
+    }
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+    ExpectStudioSound(*studio);
+    studio->Remove();
+    studio->Release();
+  }
 }
 
 // Without a direct move the node walks by the translation on the mesh, in steps that never pass

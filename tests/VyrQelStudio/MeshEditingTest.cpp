@@ -2957,6 +2957,19 @@ TEST(MeshEditing, PairingLooksForNearHostNodesOutsideTheStudioUnlessOnlyItsOwnPa
     VyrQelListOfFEEntities nodes;
     nodes.Append(set);
     set->Release();
+    if (!ownPartOnly)
+    {
+      // Only a node outside the studio: nothing of the studio to pair it with.
+      auto* outside = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+      VyrQelNode* far = grid.Node(2, 0);
+      outside->AddNodes(1, &far);
+      VyrQelListOfFEEntities alone;
+      alone.Append(outside);
+      outside->Release();
+      VyrQelListOfFEEntities none;
+      EXPECT_EQ(Services::CondenseNodes(studio, &alone, none, 1.05, 1, 0, nullptr), E_FAIL);
+      EXPECT_EQ(none.GetNbOfEntities(), 0);
+    }
     VyrQelListOfMeshPart parts;
     if (ownPartOnly)
       parts.Append(grid.part);

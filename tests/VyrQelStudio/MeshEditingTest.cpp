@@ -2337,6 +2337,10 @@ TEST(MeshEditing, FacesAreSelectedByTheirQualityAndTheSelectionHandedBack)
   EXPECT_EQ(Services::SplitFaces(editing.studio, &list, criteria, &all, 1), S_OK);
   EXPECT_EQ(count(list), 2);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+  // Without select only, a split that would worsen the squares is not made.
+  EXPECT_EQ(Services::SplitFaces(editing.studio, &list, criteria, &all, 0), S_OK);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+  ExpectStudioSound(*editing.studio);
 
   EXPECT_EQ(Services::SplitFaces(editing.studio, &list, nullptr, &all, 1), E_INVALIDARG);
   EXPECT_EQ(Services::SplitFaces(editing.studio, &list, criteria, nullptr, 1), E_INVALIDARG);

@@ -29,6 +29,7 @@
 #include "VyrQelFEEntities.h"
 #include "VyrQelFace.h"
 #include "VyrQelListOfFEEntities.h"
+#include "VyrQelListOfMeshPart.h"
 #include "VyrQelMementoServices.h"
 #include "VyrQelMeshDomain.h"
 #include "VyrQelMeshManagerServices.h"
@@ -53,9 +54,9 @@
 #include "VyrQelStQualityEvaluator.h"
 #include "VyrQelStQualityFilter.h"
 #include "VyrQelStSmooth.h"
+#include "VyrQelStSpecsManager.h"
 #include "VyrQelStSplit.h"
 #include "VyrQelStSplitEdge.h"
-#include "VyrQelStSpecsManager.h"
 #include "VyrQelStSwap.h"
 #include "VyrQelStTools.h"
 #include "VyrQelStTopologicalCleanUp.h"
@@ -699,6 +700,52 @@ TEST(MeshEditing, ElementsAreDeletedWithWhatTheyLeaveFreeAndMadeAgainOrientedAsT
   EXPECT_EQ(Services::CreateElement(editing.studio, overlapping, 0), E_FAIL);
   EXPECT_EQ(ErrorKeys(), std::vector<std::string>{"MeshEditing_0012"});
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 4}}));
+}
+
+TEST(MeshEditing, AnElementIsMadeOnlyFromThreeOrFourDistinctNodes)
+{
+  HostGrid grid(2, 1, /*triangles=*/true);
+  Editing editing(grid);
+  ASSERT_NE(editing.studio, nullptr) << std::hex << editing.opened;
+  VyrQelNode* a = grid.Node(1, 0);
+  VyrQelNode* c = grid.Node(2, 1);
+  VyrQelNode* d = grid.Node(1, 1);
+  auto* doomed = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  VyrQelElement* upper = grid.ElementOn({a, c, d});
+  ASSERT_NE(upper, nullptr);
+  doomed->AddElements(1, &upper);
+  VyrQelListOfFEEntities entities;
+  entities.Append(doomed);
+  doomed->Release();
+  ASSERT_EQ(Services::DeleteFEEntities(editing.studio, entities), S_OK);
+
+  struct Case
+  {
+    std::vector<VyrQelNode*> picked;
+    HRESULT expected;
+    int triangles;
+  };
+  const Case cases[] = {
+      {{a, c}, E_FAIL, 3},                                       // too few
+      {{a, c, d, grid.Node(0, 0), grid.Node(2, 0)}, E_FAIL, 3},  // too many
+      {{a, d, c, a, d}, S_OK, 4},                                // five picks of three nodes: one triangle
+  };
+  for (const Case& test : cases)
+  {
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+    for (VyrQelNode* node : test.picked)
+      set->AddNodes(1, &node);
+    VyrQelListOfFEEntities nodes;
+    nodes.Append(set);
+    set->Release();
+    VyrQelErrorServices::ClearReportedErrors();
+    EXPECT_EQ(Services::CreateElement(editing.studio, nodes, 1), test.expected) << test.picked.size();
+    EXPECT_EQ(ErrorKeys(), test.expected == S_OK ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{"MeshEditing_0012"});
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", test.triangles}})) << test.picked.size();
+  }
+  EXPECT_NE(grid.ElementOn({a, c, d}), nullptr);
+  ExpectStudioSound(*editing.studio);
 }
 
 TEST(MeshEditing, FreezingAQuadrangleFreezesItsEdgesAndNodes)
@@ -2290,6 +2337,10 @@ TEST(MeshEditing, FacesAreSelectedByTheirQualityAndTheSelectionHandedBack)
   EXPECT_EQ(Services::SplitFaces(editing.studio, &list, criteria, &all, 1), S_OK);
   EXPECT_EQ(count(list), 2);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+  // Without select only, a split that would worsen the squares is not made.
+  EXPECT_EQ(Services::SplitFaces(editing.studio, &list, criteria, &all, 0), S_OK);
+  EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+  ExpectStudioSound(*editing.studio);
 
   EXPECT_EQ(Services::SplitFaces(editing.studio, &list, nullptr, &all, 1), E_INVALIDARG);
   EXPECT_EQ(Services::SplitFaces(editing.studio, &list, criteria, nullptr, 1), E_INVALIDARG);
@@ -2887,6 +2938,71 @@ TEST(MeshEditing, CondensingOntoANodeOutsideThePickedElementsBringsItsElementsIn
   EXPECT_EQ(studio->GetNumberOf(2), 1u);
   studio->Remove();
   studio->Release();
+}
+
+// The host nodes near the free nodes that the studio lacks are paired with them, unless the
+// mesh parts to search name the studio's own part alone.
+TEST(MeshEditing, PairingLooksForNearHostNodesOutsideTheStudioUnlessOnlyItsOwnPartIsNamed)
+{
+  for (const bool ownPartOnly : {false, true})
+  {
+    SCOPED_TRACE(ownPartOnly);
+    HostGrid grid(3, 1);
+    ASSERT_EQ(grid.part->GetMesh()->DeleteElement(
+                  grid.ElementOn({grid.Node(1, 0), grid.Node(2, 0), grid.Node(2, 1), grid.Node(1, 1)})),
+              S_OK);
+    VyrQelListOfFEEntities picked = ElementsAround(grid, 0, 0, 1, 1);
+    VyrIQelStudio* studio = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Services::GetStudioFromFEEntities(grid.part, &picked, studio)));
+    ASSERT_NE(studio, nullptr);
+    auto* set = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+    VyrQelNode* side[2] = {grid.Node(1, 0), grid.Node(1, 1)};
+    set->AddNodes(2, side);
+    VyrQelListOfFEEntities nodes;
+    nodes.Append(set);
+    set->Release();
+    if (!ownPartOnly)
+    {
+      // Only a node outside the studio: nothing of the studio to pair it with.
+      auto* outside = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Nodes);
+      VyrQelNode* far = grid.Node(2, 0);
+      outside->AddNodes(1, &far);
+      VyrQelListOfFEEntities alone;
+      alone.Append(outside);
+      outside->Release();
+      VyrQelListOfFEEntities none;
+      EXPECT_EQ(Services::CondenseNodes(studio, &alone, none, 1.05, 1, 0, nullptr), E_FAIL);
+      EXPECT_EQ(none.GetNbOfEntities(), 0);
+    }
+    VyrQelListOfMeshPart parts;
+    if (ownPartOnly)
+      parts.Append(grid.part);
+    VyrQelListOfFEEntities pairs;
+    const HRESULT paired =
+        Services::CondenseNodes(studio, &nodes, pairs, 1.05, 1, 0, ownPartOnly ? &parts : nullptr);
+    if (ownPartOnly)
+    {
+      EXPECT_EQ(paired, S_FALSE);
+      EXPECT_EQ(pairs.GetNbOfEntities(), 0);
+    }
+    else
+    {
+      EXPECT_EQ(paired, S_OK);
+      ASSERT_EQ(pairs.GetNbOfEntities(), 4);
+      for (VyrQelFEEntities* pairSet : pairs)
+        for (int k = 0; k + 1 < pairSet->GetNumberOfEntities(); k += 2)
+        {
+          const double* a = pairSet->GetNodes()[k]->GetCoordinates();
+          const double* b = pairSet->GetNodes()[k + 1]->GetCoordinates();
+          EXPECT_NEAR(std::abs(a[0] - b[0]), 1.0, 1e-9);
+          EXPECT_EQ(a[1], b[1]);
+        }
+    }
+    EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"QD4", 2}}));
+    ExpectStudioSound(*studio);
+    studio->Remove();
+    studio->Release();
+  }
 }
 
 // Without a direct move the node walks by the translation on the mesh, in steps that never pass

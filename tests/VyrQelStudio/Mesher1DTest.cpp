@@ -222,6 +222,29 @@ TEST_F(Mesher1D, ACountWithoutSizeIsKeptAndNeitherIsAnError)
   EXPECT_TRUE(Reported("Mesh1DERR_0002"));
 }
 
+TEST_F(Mesher1D, ACountOfNoEdgeOrFewerIsRefusedAndComputesNothing)
+{
+  VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {9, 0, 0});
+  for (int edges : {-2, -1})
+  {
+    SCOPED_TRACE(edges);
+    VyrQelStMesher1D mesher;
+    ASSERT_EQ(mesher.SetSupport(edge), S_OK);
+    VyrQelStIsoDistribution count;
+    count.NbEdges = edges;
+    EXPECT_EQ(mesher.Compute(count), E_FAIL);
+    EXPECT_EQ(mesher.GetNbComputedPoints(), 0);
+  }
+  // A minimum of edges lifts the count given.
+  VyrQelStMesher1D lifted;
+  ASSERT_EQ(lifted.SetSupport(edge), S_OK);
+  VyrQelStIsoDistribution count;
+  count.NbEdges = -1;
+  count.MinNbEdges = 2;
+  ASSERT_EQ(lifted.Compute(count), S_OK);
+  EXPECT_EQ(EdgeLengths(lifted).size(), 2u);
+}
+
 TEST_F(Mesher1D, ProgressionsGiveTheLengthsOfTheirLaws)
 {
   VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {0, 30, 0});

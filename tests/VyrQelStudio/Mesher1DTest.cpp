@@ -498,6 +498,7 @@ TEST_F(Mesher1D, AMesherWithoutSupportComputesNothingAndALoopRefusesTwoProgressi
   EXPECT_EQ(idle.Compute(distribution), E_FAIL);
   EXPECT_EQ(idle.Compute(3, abscissas), E_FAIL);
   EXPECT_EQ(idle.Compute(progression, 0), E_FAIL);
+  EXPECT_EQ(idle.Compute(VyrQelStMesher1D::SagSpec()), E_FAIL);
   EXPECT_EQ(idle.Execute(0), E_FAIL);
   int n = -1;
   double* values = nullptr;

@@ -721,12 +721,20 @@ TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
   auto* imposed = new VyrQelStSubGeometry();
   ASSERT_EQ(imposed->SetGeometries(0, indices, points, target), S_OK);
   ASSERT_EQ(imposed->ConnectToPartition(edge), S_OK);
+  // Only a sub-geometry of points imposes nodes: another kind on the edge is passed over.
+  VyrQelList<VyrQelPointOnSupport> other;
+  other.Append(new VyrQel1DPointOnSupport(edge->GetCurve(), 6.25));
+  VyrRawCollint first{0};
+  auto* notPoints = new VyrQelStSubGeometry();
+  ASSERT_EQ(notPoints->SetGeometries(1, first, other, target), S_OK);
+  ASSERT_EQ(notPoints->ConnectToPartition(edge), S_OK);
 
   ASSERT_EQ(managed.Mesh1D(), S_OK);
   EXPECT_EQ(edge->GetMeshState(), VyrQelStMeshMeshed);
   const std::vector<double> x = NodeX(edge);
   EXPECT_TRUE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 3.5) < 1e-9; }));
   EXPECT_FALSE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 0.1) < 1e-9; }));
+  EXPECT_FALSE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 6.25) < 1e-9; }));
   ExpectStudioSound(*managed.edges.test.studio);
 }
 

@@ -854,10 +854,13 @@ TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodesUnlessOneHoldsANod
 {
   // A band 1.5 wide whose second side is shifted by half an element; or the same band whose first
   // side already holds a node between its corners, which the strip would overlap: the strip is left
-  // alone and each side gets its own nodes.
-  for (const bool nodeInside : {false, true})
+  // alone and each side gets its own nodes. A first side with a spec of its own is not the strip's
+  // to mesh: the strip is given up with a message and the side is left to its spec.
+  enum class Band { Empty, NodeInside, OwnSpec };
+  for (const Band band : {Band::Empty, Band::NodeInside, Band::OwnSpec})
   {
-    SCOPED_TRACE(nodeInside ? "a node already on a side" : "empty sides");
+    const bool nodeInside = band == Band::NodeInside;
+    SCOPED_TRACE(nodeInside ? "a node already on a side" : band == Band::OwnSpec ? "a side with its spec" : "empty sides");
     ManagedEdges managed;
     VyrTestEdgeStudio& edges = managed.edges;
     const Point corners[4] = {{0, 0, 0}, {10, 0, 0}, {10.5, 1.5, 0}, {0.5, 1.5, 0}};
@@ -891,10 +894,36 @@ TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodesUnlessOneHoldsANod
       ASSERT_EQ(sides[0]->GetMeshState(), VyrQelStMeshEmpty);
       ASSERT_FALSE(sides[0]->IsEmpty());
     }
+    auto* own = new IsometricSpec();
+    if (band == Band::OwnSpec)
+    {
+      own->SetStudio(edges.test.studio);
+      VyrQelStListOfPartitions on(1);
+      on.Add(sides[0]);
+      ASSERT_EQ(own->SetPartitions(on), S_OK);
+      ASSERT_EQ(sides[0]->AddSpec(own), S_OK);
+      ASSERT_EQ(sides[0]->ActiveSpec(own), S_OK);
+    }
 
-    ASSERT_EQ(managed.Mesh1D(), S_OK);
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] { result = managed.Mesh1D(); });
+    ASSERT_EQ(result, S_OK);
+    EXPECT_EQ(printed.find("VyrQelSt1DMesherManager::MeshStrips: MeshSide 0 KO\n") != std::string::npos,
+              band == Band::OwnSpec)
+        << printed;
     const std::vector<double> first = NodeX(sides[0]);
     const std::vector<double> second = NodeX(sides[2]);
+    if (band == Band::OwnSpec)
+    {
+      // The side with its spec is neither meshed by the strip nor by the default spec.
+      EXPECT_EQ(sides[0]->GetMeshState(), VyrQelStMeshEmpty);
+      EXPECT_TRUE(first.empty());
+      for (int k = 1; k < 4; ++k)
+        EXPECT_EQ(sides[k]->GetMeshState(), VyrQelStMeshMeshed) << "side " << k;
+      own->Release();
+      continue;
+    }
+    own->Release();
     if (nodeInside)
     {
       // The side is meshed through its node, with no other node crowding it.

@@ -1413,6 +1413,40 @@ TEST(Mesher1DManager, AFacingEdgeGetsANodeInFrontOfEveryNodeOfItsSource)
   ExpectStudioSound(*edges.test.studio);
 }
 
+// Only an edge is searched across its faces, and a face with a spec of its own is not searched.
+TEST(Mesher1DManager, NoProximityIsSoughtFromAnythingButAnEdgeNorAcrossAFaceWithItsSpec)
+{
+  StripOnPlate strip;
+  ASSERT_TRUE(strip.support);
+  ManagedEdges& managed = strip.managed;
+  VyrQelExtIStPartition1D* const* sides = strip.sides;
+  VyrQelExtIStPartition2D* face = strip.face;
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 4.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(sides[0], distribution, 0), S_OK);
+
+  VyrQelStListOfPartitions faces;
+  faces.Add(face);
+  EXPECT_EQ(managed.manager->ComputeProximities(nullptr, faces, 4.0, 0, nullptr, ""), E_INVALIDARG);
+  EXPECT_EQ(managed.manager->ComputeProximities(face, faces, 4.0, 0, nullptr, ""), E_INVALIDARG);
+
+  auto* own = new IsometricSpec();
+  own->SetStudio(strip.edges.test.studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(face);
+  ASSERT_EQ(own->SetPartitions(on), S_OK);
+  ASSERT_EQ(face->AddSpec(own), S_OK);
+  ASSERT_EQ(face->ActiveSpec(own), S_OK);
+  ASSERT_EQ(managed.manager->ComputeProximities(sides[0], faces, 4.0, 0, nullptr, ""), S_OK);
+  for (int k = 1; k < 4; ++k)
+  {
+    VyrQelList<VyrQelStSubGeometry> found;
+    sides[k]->GetSubGeometries(found);
+    EXPECT_EQ(found.Size(), 0) << "side " << k;
+  }
+  own->Release();
+}
+
 TEST_F(Mesher1D, TheLimitNodesAreTheVerticesNodesOrTheLoopsOwnAndAVertexWithoutNodeIsMeshedFirst)
 {
   VyrQelStNode* nodes[2] = {};

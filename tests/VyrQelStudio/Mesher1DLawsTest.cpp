@@ -292,3 +292,34 @@ TEST_F(DistributionLaws, EveryBranchGivesTheLengthsOfItsFormula)
     }
   }
 }
+
+// Without a count, sizes too large for the interval still give one inner node: the rounded count
+// is raised to one, and the placed edges add up to the interval.
+TEST_F(DistributionLaws, SizesTooLargeForTheIntervalStillGiveOneInnerNode)
+{
+  struct Case
+  {
+    const char* name;
+    Kind kind;
+    Law given;
+    std::vector<double> nodes;
+    double growth;
+  };
+  // On [0, 10] with first 6 and last 9: 2 L / (first + last) - 0.5 = 0.83 for the arithmetic law,
+  // ln(1.5) / ln(4 / 1) + 0.5 = 0.79 for the geometric one; both round to no inner node.
+  const Case cases[] = {
+      {"arithmetic", Kind::Arithmetic, {.first = 6.0, .last = 9.0}, {0.0, 3.5, 10.0}, 3.0},
+      {"geometric", Kind::Geometric, {.first = 6.0, .last = 9.0}, {0.0, 4.0, 10.0}, 1.5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Law law = c.given;
+    double* nodes = nullptr;
+    ASSERT_EQ(RunLaw(c.kind, 0.0, 10.0, law, nodes), S_OK);
+    EXPECT_EQ(law.n, 3);
+    ExpectNodes(Nodes(nodes, law.n), c.nodes);
+    EXPECT_NEAR(law.growth, c.growth, 1e-12);
+    EXPECT_DOUBLE_EQ(law.ratio, 1.5);
+  }
+}

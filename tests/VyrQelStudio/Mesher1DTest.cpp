@@ -222,6 +222,29 @@ TEST_F(Mesher1D, ACountWithoutSizeIsKeptAndNeitherIsAnError)
   EXPECT_TRUE(Reported("Mesh1DERR_0002"));
 }
 
+TEST_F(Mesher1D, ACountOfNoEdgeOrFewerIsRefusedAndComputesNothing)
+{
+  VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {9, 0, 0});
+  for (int edges : {-2, -1})
+  {
+    SCOPED_TRACE(edges);
+    VyrQelStMesher1D mesher;
+    ASSERT_EQ(mesher.SetSupport(edge), S_OK);
+    VyrQelStIsoDistribution count;
+    count.NbEdges = edges;
+    EXPECT_EQ(mesher.Compute(count), E_FAIL);
+    EXPECT_EQ(mesher.GetNbComputedPoints(), 0);
+  }
+  // A minimum of edges lifts the count given.
+  VyrQelStMesher1D lifted;
+  ASSERT_EQ(lifted.SetSupport(edge), S_OK);
+  VyrQelStIsoDistribution count;
+  count.NbEdges = -1;
+  count.MinNbEdges = 2;
+  ASSERT_EQ(lifted.Compute(count), S_OK);
+  EXPECT_EQ(EdgeLengths(lifted).size(), 2u);
+}
+
 TEST_F(Mesher1D, ProgressionsGiveTheLengthsOfTheirLaws)
 {
   VyrQelExtIStPartition1D* edge = studio.Segment(1, {0, 0, 0}, {0, 30, 0});
@@ -475,6 +498,7 @@ TEST_F(Mesher1D, AMesherWithoutSupportComputesNothingAndALoopRefusesTwoProgressi
   EXPECT_EQ(idle.Compute(distribution), E_FAIL);
   EXPECT_EQ(idle.Compute(3, abscissas), E_FAIL);
   EXPECT_EQ(idle.Compute(progression, 0), E_FAIL);
+  EXPECT_EQ(idle.Compute(VyrQelStMesher1D::SagSpec()), E_FAIL);
   EXPECT_EQ(idle.Execute(0), E_FAIL);
   int n = -1;
   double* values = nullptr;
@@ -697,12 +721,20 @@ TEST(Mesher1DManager, ImposedPointsBecomeNodesUnlessTooCloseToAnEnd)
   auto* imposed = new VyrQelStSubGeometry();
   ASSERT_EQ(imposed->SetGeometries(0, indices, points, target), S_OK);
   ASSERT_EQ(imposed->ConnectToPartition(edge), S_OK);
+  // Only a sub-geometry of points imposes nodes: another kind on the edge is passed over.
+  VyrQelList<VyrQelPointOnSupport> other;
+  other.Append(new VyrQel1DPointOnSupport(edge->GetCurve(), 6.25));
+  VyrRawCollint first{0};
+  auto* notPoints = new VyrQelStSubGeometry();
+  ASSERT_EQ(notPoints->SetGeometries(1, first, other, target), S_OK);
+  ASSERT_EQ(notPoints->ConnectToPartition(edge), S_OK);
 
   ASSERT_EQ(managed.Mesh1D(), S_OK);
   EXPECT_EQ(edge->GetMeshState(), VyrQelStMeshMeshed);
   const std::vector<double> x = NodeX(edge);
   EXPECT_TRUE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 3.5) < 1e-9; }));
   EXPECT_FALSE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 0.1) < 1e-9; }));
+  EXPECT_FALSE(std::any_of(x.begin(), x.end(), [](double v) { return std::fabs(v - 6.25) < 1e-9; }));
   ExpectStudioSound(*managed.edges.test.studio);
 }
 
@@ -822,10 +854,13 @@ TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodesUnlessOneHoldsANod
 {
   // A band 1.5 wide whose second side is shifted by half an element; or the same band whose first
   // side already holds a node between its corners, which the strip would overlap: the strip is left
-  // alone and each side gets its own nodes.
-  for (const bool nodeInside : {false, true})
+  // alone and each side gets its own nodes. A first side with a spec of its own is not the strip's
+  // to mesh: the strip is given up with a message and the side is left to its spec.
+  enum class Band { Empty, NodeInside, OwnSpec };
+  for (const Band band : {Band::Empty, Band::NodeInside, Band::OwnSpec})
   {
-    SCOPED_TRACE(nodeInside ? "a node already on a side" : "empty sides");
+    const bool nodeInside = band == Band::NodeInside;
+    SCOPED_TRACE(nodeInside ? "a node already on a side" : band == Band::OwnSpec ? "a side with its spec" : "empty sides");
     ManagedEdges managed;
     VyrTestEdgeStudio& edges = managed.edges;
     const Point corners[4] = {{0, 0, 0}, {10, 0, 0}, {10.5, 1.5, 0}, {0.5, 1.5, 0}};
@@ -859,10 +894,36 @@ TEST(Mesher1DManager, TheLongSidesOfANarrowStripGetFacingNodesUnlessOneHoldsANod
       ASSERT_EQ(sides[0]->GetMeshState(), VyrQelStMeshEmpty);
       ASSERT_FALSE(sides[0]->IsEmpty());
     }
+    auto* own = new IsometricSpec();
+    if (band == Band::OwnSpec)
+    {
+      own->SetStudio(edges.test.studio);
+      VyrQelStListOfPartitions on(1);
+      on.Add(sides[0]);
+      ASSERT_EQ(own->SetPartitions(on), S_OK);
+      ASSERT_EQ(sides[0]->AddSpec(own), S_OK);
+      ASSERT_EQ(sides[0]->ActiveSpec(own), S_OK);
+    }
 
-    ASSERT_EQ(managed.Mesh1D(), S_OK);
+    HRESULT result = E_FAIL;
+    const std::string printed = VyrTestPrinted([&] { result = managed.Mesh1D(); });
+    ASSERT_EQ(result, S_OK);
+    EXPECT_EQ(printed.find("VyrQelSt1DMesherManager::MeshStrips: MeshSide 0 KO\n") != std::string::npos,
+              band == Band::OwnSpec)
+        << printed;
     const std::vector<double> first = NodeX(sides[0]);
     const std::vector<double> second = NodeX(sides[2]);
+    if (band == Band::OwnSpec)
+    {
+      // The side with its spec is neither meshed by the strip nor by the default spec.
+      EXPECT_EQ(sides[0]->GetMeshState(), VyrQelStMeshEmpty);
+      EXPECT_TRUE(first.empty());
+      for (int k = 1; k < 4; ++k)
+        EXPECT_EQ(sides[k]->GetMeshState(), VyrQelStMeshMeshed) << "side " << k;
+      own->Release();
+      continue;
+    }
+    own->Release();
     if (nodeInside)
     {
       // The side is meshed through its node, with no other node crowding it.
@@ -1350,6 +1411,40 @@ TEST(Mesher1DManager, AFacingEdgeGetsANodeInFrontOfEveryNodeOfItsSource)
     EXPECT_NEAR(facing[i], source[i], 1e-6);
   EXPECT_TRUE(proximities(sides[2]).empty());
   ExpectStudioSound(*edges.test.studio);
+}
+
+// Only an edge is searched across its faces, and a face with a spec of its own is not searched.
+TEST(Mesher1DManager, NoProximityIsSoughtFromAnythingButAnEdgeNorAcrossAFaceWithItsSpec)
+{
+  StripOnPlate strip;
+  ASSERT_TRUE(strip.support);
+  ManagedEdges& managed = strip.managed;
+  VyrQelExtIStPartition1D* const* sides = strip.sides;
+  VyrQelExtIStPartition2D* face = strip.face;
+  VyrQelStIsoDistribution distribution;
+  distribution.Size = 4.0;
+  ASSERT_EQ(VyrQelStMesher1D::Mesh(sides[0], distribution, 0), S_OK);
+
+  VyrQelStListOfPartitions faces;
+  faces.Add(face);
+  EXPECT_EQ(managed.manager->ComputeProximities(nullptr, faces, 4.0, 0, nullptr, ""), E_INVALIDARG);
+  EXPECT_EQ(managed.manager->ComputeProximities(face, faces, 4.0, 0, nullptr, ""), E_INVALIDARG);
+
+  auto* own = new IsometricSpec();
+  own->SetStudio(strip.edges.test.studio);
+  VyrQelStListOfPartitions on(1);
+  on.Add(face);
+  ASSERT_EQ(own->SetPartitions(on), S_OK);
+  ASSERT_EQ(face->AddSpec(own), S_OK);
+  ASSERT_EQ(face->ActiveSpec(own), S_OK);
+  ASSERT_EQ(managed.manager->ComputeProximities(sides[0], faces, 4.0, 0, nullptr, ""), S_OK);
+  for (int k = 1; k < 4; ++k)
+  {
+    VyrQelList<VyrQelStSubGeometry> found;
+    sides[k]->GetSubGeometries(found);
+    EXPECT_EQ(found.Size(), 0) << "side " << k;
+  }
+  own->Release();
 }
 
 TEST_F(Mesher1D, TheLimitNodesAreTheVerticesNodesOrTheLoopsOwnAndAVertexWithoutNodeIsMeshedFirst)

@@ -528,6 +528,7 @@ TEST_F(Propagation, SourcesOrReceiversThatAreNoChainAreReported)
        {source},
        {y[0], y[1], y[2]},
        {"Mapping1dERR_0011", "Mapping1dERR_0001"}},
+      {"no receiver", {source}, {}, {"Mapping1dERR_0001"}},
   };
   keys();
   for (const Case& c : cases)
@@ -544,6 +545,13 @@ TEST_F(Propagation, SourcesOrReceiversThatAreNoChainAreReported)
     EXPECT_EQ(mapping.Compute(VyrQelStMapping1D::OnRatio, nullptr), E_FAIL);
     EXPECT_EQ(keys(), c.reported);
     EXPECT_EQ(mapping.Execute(0), E_FAIL);
+    int count = -1;
+    VyrQelPointOnSupport** points = nullptr;
+    int* offsets = nullptr;
+    EXPECT_EQ(mapping.GetComputedPoints(count, points, offsets), E_FAIL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(points, nullptr);
+    EXPECT_EQ(offsets, nullptr);
   }
 }
 

@@ -647,6 +647,27 @@ TEST(MeshEditing, AnEditCanBeUndone)
   VyrQelMementoServices::ClearHistory();
 }
 
+namespace
+{
+// Deletes the upper triangle of the right square of a grid of triangles through the studio; gives the
+// result of the deletion.
+HRESULT DeleteUpperRightTriangle(HostGrid& grid, VyrIQelStudio* studio)
+{
+  VyrQelElement* upper = grid.ElementOn({grid.Node(1, 0), grid.Node(2, 1), grid.Node(1, 1)});
+  if (!upper)
+  {
+    ADD_FAILURE() << "no upper triangle in the right square";
+    return E_FAIL;
+  }
+  auto* doomed = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
+  doomed->AddElements(1, &upper);
+  VyrQelListOfFEEntities entities;
+  entities.Append(doomed);
+  doomed->Release();
+  return Services::DeleteFEEntities(studio, entities);
+}
+}  // namespace
+
 TEST(MeshEditing, ElementsAreDeletedWithWhatTheyLeaveFreeAndMadeAgainOrientedAsTheirNeighbours)
 {
   HostGrid grid(2, 1, /*triangles=*/true);
@@ -656,14 +677,7 @@ TEST(MeshEditing, ElementsAreDeletedWithWhatTheyLeaveFreeAndMadeAgainOrientedAsT
   VyrQelNode* a = grid.Node(1, 0);
   VyrQelNode* c = grid.Node(2, 1);
   VyrQelNode* d = grid.Node(1, 1);
-  auto* doomed = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
-  VyrQelElement* upper = grid.ElementOn({a, c, d});
-  ASSERT_NE(upper, nullptr);
-  doomed->AddElements(1, &upper);
-  VyrQelListOfFEEntities entities;
-  entities.Append(doomed);
-  doomed->Release();
-  EXPECT_EQ(Services::DeleteFEEntities(editing.studio, entities), S_OK);
+  EXPECT_EQ(DeleteUpperRightTriangle(grid, editing.studio), S_OK);
   ExpectStudioSound(*editing.studio);
   EXPECT_EQ(grid.Elements(), (std::map<std::string, int>{{"TR3", 3}}));
   EXPECT_EQ(grid.UsedNodes(), 6);
@@ -710,14 +724,7 @@ TEST(MeshEditing, AnElementIsMadeOnlyFromThreeOrFourDistinctNodes)
   VyrQelNode* a = grid.Node(1, 0);
   VyrQelNode* c = grid.Node(2, 1);
   VyrQelNode* d = grid.Node(1, 1);
-  auto* doomed = new VyrQelFEEntities(nullptr, VyrQelFEEntityType::Elements);
-  VyrQelElement* upper = grid.ElementOn({a, c, d});
-  ASSERT_NE(upper, nullptr);
-  doomed->AddElements(1, &upper);
-  VyrQelListOfFEEntities entities;
-  entities.Append(doomed);
-  doomed->Release();
-  ASSERT_EQ(Services::DeleteFEEntities(editing.studio, entities), S_OK);
+  ASSERT_EQ(DeleteUpperRightTriangle(grid, editing.studio), S_OK);
 
   struct Case
   {

@@ -1056,6 +1056,14 @@ struct StripOnPlate
     face = FaceOnFourSides(edges, corners, vertices, sides);
   }
 
+  // Meshes the first long side at the studio's size.
+  HRESULT MeshFirstSide()
+  {
+    VyrQelStIsoDistribution distribution;
+    distribution.Size = 4.0;
+    return VyrQelStMesher1D::Mesh(sides[0], distribution, 0);
+  }
+
   std::unique_ptr<VyrQelTessSupport> support = VyrTestSupportOf(VyrTestBodies::Plate());
   ManagedEdges managed;
   VyrTestEdgeStudio& edges = managed.edges;
@@ -1358,9 +1366,7 @@ TEST(Mesher1DManager, AFacingEdgeGetsANodeInFrontOfEveryNodeOfItsSource)
   VyrQelExtIStPartition1D* const* sides = strip.sides;
   VyrQelExtIStPartition2D* face = strip.face;
 
-  VyrQelStIsoDistribution distribution;
-  distribution.Size = 4.0;
-  ASSERT_EQ(VyrQelStMesher1D::Mesh(sides[0], distribution, 0), S_OK);
+  ASSERT_EQ(strip.MeshFirstSide(), S_OK);
   const std::vector<double> source = NodeX(sides[0]);
   ASSERT_EQ(source.size(), 4u);  // the inner nodes, at 14, 18, 22 and 26
 
@@ -1421,9 +1427,7 @@ TEST(Mesher1DManager, NoProximityIsSoughtFromAnythingButAnEdgeNorAcrossAFaceWith
   ManagedEdges& managed = strip.managed;
   VyrQelExtIStPartition1D* const* sides = strip.sides;
   VyrQelExtIStPartition2D* face = strip.face;
-  VyrQelStIsoDistribution distribution;
-  distribution.Size = 4.0;
-  ASSERT_EQ(VyrQelStMesher1D::Mesh(sides[0], distribution, 0), S_OK);
+  ASSERT_EQ(strip.MeshFirstSide(), S_OK);
 
   VyrQelStListOfPartitions faces;
   faces.Add(face);
@@ -1558,9 +1562,7 @@ TEST(Mesher1DManager, TheProximityDumpListsThePointsEachSourceGivesEachTarget)
   ManagedEdges& managed = strip.managed;
   VyrQelExtIStPartition1D* const* sides = strip.sides;
   VyrQelExtIStPartition2D* face = strip.face;
-  VyrQelStIsoDistribution distribution;
-  distribution.Size = 4.0;
-  ASSERT_EQ(VyrQelStMesher1D::Mesh(sides[0], distribution, 0), S_OK);
+  ASSERT_EQ(strip.MeshFirstSide(), S_OK);
   VyrQelStListOfPartitions faces;
   faces.Add(face);
   ASSERT_EQ(managed.manager->ComputeProximities(sides[0], faces, 4.0, 0, nullptr, ""), S_OK);

@@ -446,12 +446,13 @@ TEST(TopologyComponentsDeathTest, TheNoBuildSwitchStopsTheBuildAfterTheDomains)
       ::testing::ExitedWithCode(0), "");
 }
 
-// A simplification asked of a topology that was initialised but never built builds it first: the
-// sheet gets its domain and the steps of the build and of the simplification.
-TEST(TopologyComponents, ASimplifyBeforeAnyBuildBuildsTheTopologyFirst)
+namespace
 {
-  const VyrBody_var body = VyrBodyBuilder::Rectangle(60.0, 30.0);
-  VyrQelTessSupport support;
+// Sets the support on the sheet, at the parameters of these tests, and initialises a new topology of
+// the host object `host` on it, neither loaded nor built.
+void InitialiseOnSheet(const VyrBody_var& body, VyrQelTessSupport& support, VyrBaseUnknown_var& host,
+                       VyrIQelTopology_var& topology)
+{
   VyrQelPath* path = nullptr;
   ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
   auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
@@ -459,12 +460,21 @@ TEST(TopologyComponents, ASimplifyBeforeAnyBuildBuildsTheTopologyFirst)
   support.SetSupport(definition);
   definition->Release();
   ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 5.0, std::numbers::pi / 4.0), S_OK);
-
-  VyrBaseUnknown_var host;
-  VyrIQelTopology_var topology;
   topology.Attach(Make<VyrIQelTopology>("VyrQelTopology", IID_VyrIQelTopology, host));
   ASSERT_NE(topology.operator->(), nullptr);
   ASSERT_EQ(topology->Initialize(nullptr, &support), S_OK);
+}
+}  // namespace
+
+// A simplification asked of a topology that was initialised but never built builds it first: the
+// sheet gets its domain and the steps of the build and of the simplification.
+TEST(TopologyComponents, ASimplifyBeforeAnyBuildBuildsTheTopologyFirst)
+{
+  const VyrBody_var body = VyrBodyBuilder::Rectangle(60.0, 30.0);
+  VyrQelTessSupport support;
+  VyrBaseUnknown_var host;
+  VyrIQelTopology_var topology;
+  ASSERT_NO_FATAL_FAILURE(InitialiseOnSheet(body, support, host, topology));
   VyrQelTopManager& manager = *topology->GetTopologyManager();
   ASSERT_LT(static_cast<int>(manager.GetStep()), 20);
   ASSERT_EQ(manager.GetNumberOfDomain(), 0);
@@ -483,19 +493,9 @@ TEST(TopologyComponents, ABuildThatCannotMakeTheDomainsGivesTheModifiersOwnCode)
 {
   const VyrBody_var body = VyrBodyBuilder::Rectangle(60.0, 30.0);
   VyrQelTessSupport support;
-  VyrQelPath* path = nullptr;
-  ASSERT_EQ(VyrQelPathFactory::BuildFromObject(body.operator->(), path), S_OK);
-  auto* definition = new VyrQelSupportDefinition(path, 0, nullptr);
-  path->Release();
-  support.SetSupport(definition);
-  definition->Release();
-  ASSERT_EQ(support.SetParameters(0.0, 0.05, 0.5, 0, 5.0, std::numbers::pi / 4.0), S_OK);
-
   VyrBaseUnknown_var host;
   VyrIQelTopology_var topology;
-  topology.Attach(Make<VyrIQelTopology>("VyrQelTopology", IID_VyrIQelTopology, host));
-  ASSERT_NE(topology.operator->(), nullptr);
-  ASSERT_EQ(topology->Initialize(nullptr, &support), S_OK);
+  ASSERT_NO_FATAL_FAILURE(InitialiseOnSheet(body, support, host, topology));
   ASSERT_NE(topology->GetTopologyManager()->GetMeshSpecs(), nullptr);
   ASSERT_NE(topology->GetTopologyManagerAlgorithms()->GetModifier(), nullptr);
   auto* base = dynamic_cast<VyrQelExtITopology*>(topology->GetImpl());

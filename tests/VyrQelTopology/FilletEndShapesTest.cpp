@@ -433,6 +433,69 @@ TEST(FilletEndShapes, AnEndShapeTakesOverTheFourSidedEndShapeBesideItThatMakesNo
   EXPECT_EQ(can, 0);
 }
 
+// The same sheet with the top of the upper-left piece A tilted, so that at the top of the side A
+// shares with B their corners (about 117 and 90 degrees) make no straight angle. A, a fillet of its
+// own, may not take B over; once A is isolated the corners no longer matter, and the clean-up has A
+// take B's face.
+TEST(FilletEndShapes, AnIsolatedEndShapeTakesOverTheFourSidedEndShapeBesideItWhateverItsCorners)
+{
+  using Corners = std::vector<std::array<double, 3>>;
+  const Corners wide = {{0.0, 0.0, 0.0}, {20.0, 0.0, 0.0}, {20.0, 10.0, 0.0}, {10.0, 10.0, 0.0}, {0.0, 10.0, 0.0}};
+  const Corners a = {{0.0, 10.0, 0.0}, {10.0, 10.0, 0.0}, {10.0, 20.0, 0.0}, {0.0, 25.0, 0.0}};
+  const Corners b = {{10.0, 10.0, 0.0}, {20.0, 10.0, 0.0}, {20.0, 20.0, 0.0}, {10.0, 20.0, 0.0}};
+  BuiltPart part = BuiltPart::FromBody(VyrBodyBuilder::PolygonSheets({wide, a, b}), 4.0);
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  VyrQelTopFilletManager& manager = *part.Fillets();
+  ASSERT_EQ(manager.GetNumberOfFillets(), 0);
+
+  const auto faceAt = [&part](double x, double y) -> VyrQelTopFace* {
+    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+    {
+      VyrMathBox box;
+      face->Get3DBoundingBox(box, 0.0);
+      double x0, x1, y0, y1, z0, z1;
+      box.GetLimits(x0, x1, y0, y1, z0, z1);
+      if (std::abs(0.5 * (x0 + x1) - x) < 1.0 && std::abs(0.5 * (y0 + y1) - y) < 1.0)
+        return face;
+    }
+    return nullptr;
+  };
+  std::vector<VyrQelTopShape*> shapes;
+  for (const auto& [x, y] : {std::pair{10.0, 5.0}, std::pair{5.0, 17.5}, std::pair{15.0, 15.0}})
+  {
+    VyrQelTopShape* shape = Access::HoldShapeOf(manager, faceAt(x, y));
+    ASSERT_NE(shape, nullptr) << x << " " << y;
+    ASSERT_EQ(shape->GetNbSides(), 4) << x << " " << y;
+    shapes.push_back(shape);
+  }
+  VyrQelTopShape* shapeA = shapes[1];
+  VyrQelTopShape* shapeB = shapes[2];
+  VyrQelTopFace* faceB = shapeB->GetFace(0);
+  VyrQelTopFillet* below = Access::HoldFilletOf(manager, {shapes[0]});
+  VyrQelTopFillet* own = Access::HoldFilletOf(manager, {shapeA});
+  VyrQelTopFillet* beside = Access::HoldFilletOf(manager, {shapeB});
+  ASSERT_TRUE(below && own && beside);
+
+  unsigned char can = 9;
+  VyrQelTopShape* other = nullptr;
+  EXPECT_EQ(Access::CanBeMoved(manager, shapeA, can, other), S_OK);
+  EXPECT_EQ(can, 0);
+  EXPECT_EQ(other, nullptr);
+
+  shapeA->SetFlag(VyrQelTopFilletManager::IsolatedShape);
+  EXPECT_EQ(Access::CanBeMoved(manager, shapeA, can, other), S_OK);
+  EXPECT_EQ(can, 1);
+  EXPECT_EQ(other, shapeB);
+
+  Access::Optimize(manager);
+  EXPECT_EQ(manager.GetNumberOfFillets(), 2);
+  EXPECT_EQ(ChainOf(own), (std::vector<VyrQelTopShape*>{shapeA}));
+  EXPECT_EQ(shapeA->GetNbFaces(), 2);
+  EXPECT_TRUE(shapeA->IsFlagged(VyrQelTopFilletManager::IsolatedShape));
+  EXPECT_EQ(manager.GetFilletFromFace(faceB), own);
+  EXPECT_EQ(ChainOf(below), (std::vector<VyrQelTopShape*>{shapes[0]}));
+}
+
 // On a flat sheet, a lone triangle on the top side of a face below it, each its own fillet. The
 // triangle's base angles are 45 degrees: on a square they add up to no straight angle, so it is not
 // merged; across the square's start side it is joined with the square's fillet. On a trapezoid whose

@@ -1364,6 +1364,65 @@ TEST(FilletRecognition, AStartSideThatRunsOnStraightIsLengthenedToTheNextCorner)
   }
 }
 
+// The same chain mirrored, its short side now by the origin, and taken from the rectangle to the
+// three-sided shape: the end side, the long side, goes on past its second end over the short side to
+// the rectangle's corner, its edges followed by the short side's; the start side stays.
+TEST(FilletRecognition, AnEndSideThatRunsOnStraightIsLengthenedToTheNextCorner)
+{
+  BuiltPart part = FlatBesideRectangle({{0.0, 0.0, 0.0}, {50.0, 0.0, 0.0}, {10.0, 1.0, 0.0}});
+  ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
+  std::vector<VyrQelTopFace*> faces = FlatFaceFirst(part);
+  ASSERT_EQ(faces.size(), 2u);
+  VyrQelTopEdge* across = nullptr;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrMathBox box;
+    edge->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    if (std::abs(y0) < 1e-6 && std::abs(y1) < 1e-6 && x1 - x0 > 49.0)
+      across = edge;
+  }
+  ASSERT_NE(across, nullptr);
+  VyrQelTopShape flatShape(part.Algorithms());
+  VyrQelTopShape rectangleShape(part.Algorithms());
+  double cornerBelow[3] = {0.99 * kPi, 0.0, 0.0};
+  ASSERT_EQ(flatShape.Initialize(&faces[0], 1), S_OK);
+  ASSERT_EQ(flatShape.Compute(VyrQelTopShape::AngleCriterion, cornerBelow), S_OK);
+  ASSERT_EQ(flatShape.GetNbSides(), 3);
+  ASSERT_EQ(rectangleShape.Initialize(&faces[1], 1), S_OK);
+  ASSERT_EQ(rectangleShape.Compute(VyrQelTopShape::AngleCriterion, cornerBelow), S_OK);
+  ASSERT_EQ(rectangleShape.GetNbSides(), 4);
+
+  VyrQelTopFillet fillet(part.Algorithms(), 1000);
+  ASSERT_EQ(fillet.Initialize(), S_OK);
+  fillet.AddShape(&rectangleShape, 0);
+  fillet.AddShape(&flatShape, 0);
+  VyrQelTopWire inner(across, 5, 1);
+  fillet.AddInternalSide(&inner, 0);
+  HRESULT computed = E_FAIL;
+  const std::string printed = VyrTestPrinted([&] { computed = fillet.ComputeExtremities(); });
+  ASSERT_EQ(computed, S_OK);
+  ASSERT_NE(fillet.GetEndSide(), nullptr);
+  EXPECT_EQ(fillet.GetEndSide()->GetNbEdge(), 2);
+  EXPECT_NEAR(fillet.GetEndSide()->GetLength(), std::hypot(40.0, 1.0) + std::hypot(10.0, 1.0), 1e-4);
+  if (VyrQelTopEdge* last = fillet.GetEndSide()->GetEdge(1, nullptr))
+  {
+    VyrMathBox box;
+    last->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    EXPECT_LT(x1, 10.5);  // the short side's edge comes last
+  }
+  ASSERT_NE(fillet.GetStartSide(), nullptr);
+  EXPECT_NEAR(fillet.GetStartSide()->GetLength(), 50.0, 1e-6);
+  const std::string head = "VyrQelTopFillet::ComputeExtremities: Modification end side du fillet = 1000, angle = ";
+  const std::size_t at = printed.find(head);
+  ASSERT_NE(at, std::string::npos) << printed;
+  EXPECT_NEAR(std::atof(printed.c_str() + at + head.size()), 90.0 + Degrees(std::atan(0.1)), 0.01);
+  EXPECT_EQ(printed.find("Modification start side"), std::string::npos);
+}
+
 // The recognition counts its fillets in the statistics: all of them, those that do not close on
 // themselves, and among these the ones that end on the free border of the sheet. The l-bracket's
 // bend runs from border to border; the pressed panel's collar bend and bead foot close, and its bead

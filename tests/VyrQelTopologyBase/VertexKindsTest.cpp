@@ -737,6 +737,25 @@ TEST(VertexKinds, AnExternalVertexLeavesTheAttributeThatAnotherTookOver)
   EXPECT_FALSE(outsideVertex->GetAttributeValue(key, holder));
 }
 
+// An outside vertex made on a corner's CAD vertex takes the attribute over; the corner, deleted from
+// the topology, leaves it on, so the CAD vertex still leads to the outside vertex.
+TEST(VertexKinds, ADeletedCornerLeavesTheAttributeThatAnOutsideVertexTookOver)
+{
+  LoadedBox box;
+  ASSERT_TRUE(box.Built());
+  VyrVertex* cadVertex = box.CadVertex(1);
+  VyrQelTopVertexTopo* corner = box.vertices[cadVertex];
+  ASSERT_NE(corner, nullptr);
+  VyrQelTopVertexExternal* outside = box.manager->CreateVertexExternal(0, cadVertex, box.path, 0.1, 0, 0, 3);
+  ASSERT_NE(outside, nullptr);
+  ASSERT_EQ(box.manager->GetTopVertex(cadVertex, box.path, 0, 0), outside);
+  ASSERT_EQ(box.manager->DeleteObject(corner, 1, 1), S_OK);
+  VyrQelTopVertex* holder = nullptr;
+  ASSERT_TRUE(cadVertex->GetAttributeValue(box.manager->GetKeyForGeomAttribute(), holder));
+  EXPECT_EQ(holder, outside);
+  EXPECT_EQ(box.manager->GetTopVertex(cadVertex, box.path, 0, 0), outside);
+}
+
 // A corner explicited from an outside vertex stands on its own CAD vertex and then on the outside one,
 // flagged external with the external vertex's number; without the explicitation mark the link is not
 // an explicitation and only the box's cells come.

@@ -124,12 +124,8 @@ void VyrQelTopVertexTopo::SetPosition(const VyrQel2DPointOnSupport& point, int c
 void VyrQelTopVertexTopo::Remove(unsigned char fromMap)
 {
   VyrQelTopVertex::Remove(fromMap);
-  if (!_CadVertex)
-    return;
-  if (VyrQelTopManager* manager = GetTopManager())
-    _CadVertex->RemoveAttribute(manager->GetKeyForGeomAttribute());
-  _CadVertex->Release();
-  _CadVertex = nullptr;
+  // An outside vertex made later on the same CAD vertex may have taken the attribute over: it stays.
+  GiveBackCadVertex();
 }
 
 void VyrQelTopVertexTopo::GiveBackCadVertex()

@@ -363,6 +363,24 @@ TEST(FilletEndShapes, TheTakeOverAndMergeTestsAnswerNoWithoutShapeFilletOrSides)
   }
 }
 
+namespace
+{
+// The face whose box is centred within 1 of (x, y); null when there is none.
+VyrQelTopFace* FaceCentredAt(BuiltPart& part, double x, double y)
+{
+  for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
+  {
+    VyrMathBox box;
+    face->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    if (std::abs(0.5 * (x0 + x1) - x) < 1.0 && std::abs(0.5 * (y0 + y1) - y) < 1.0)
+      return face;
+  }
+  return nullptr;
+}
+}  // namespace
+
 // On a flat sheet, a fillet of two squares C and A, A beside the square B of another fillet and both
 // on the wide face N of a third. A's side on N is half N's side, and A and B make a rectangle of four
 // corners, their corners adding up to straight angles along their common side: A, an end of its
@@ -381,18 +399,7 @@ TEST(FilletEndShapes, AnEndShapeTakesOverTheFourSidedEndShapeBesideItThatMakesNo
   ASSERT_EQ(manager.GetNumberOfFillets(), 0);
 
   // The faces by the centres of their boxes.
-  const auto faceAt = [&part](double x, double y) -> VyrQelTopFace* {
-    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
-    {
-      VyrMathBox box;
-      face->Get3DBoundingBox(box, 0.0);
-      double x0, x1, y0, y1, z0, z1;
-      box.GetLimits(x0, x1, y0, y1, z0, z1);
-      if (std::abs(0.5 * (x0 + x1) - x) < 1.0 && std::abs(0.5 * (y0 + y1) - y) < 1.0)
-        return face;
-    }
-    return nullptr;
-  };
+  const auto faceAt = [&part](double x, double y) { return FaceCentredAt(part, x, y); };
   std::vector<VyrQelTopShape*> shapes;
   for (const auto& [x, y] : {std::pair{10.0, 5.0}, std::pair{5.0, 15.0}, std::pair{15.0, 15.0}, std::pair{5.0, 25.0}})
   {
@@ -448,18 +455,7 @@ TEST(FilletEndShapes, AnIsolatedEndShapeTakesOverTheFourSidedEndShapeBesideItWha
   VyrQelTopFilletManager& manager = *part.Fillets();
   ASSERT_EQ(manager.GetNumberOfFillets(), 0);
 
-  const auto faceAt = [&part](double x, double y) -> VyrQelTopFace* {
-    for (VyrQelTopFace* face = part.Manager()->GetFirstFace(); face; face = face->GetNext())
-    {
-      VyrMathBox box;
-      face->Get3DBoundingBox(box, 0.0);
-      double x0, x1, y0, y1, z0, z1;
-      box.GetLimits(x0, x1, y0, y1, z0, z1);
-      if (std::abs(0.5 * (x0 + x1) - x) < 1.0 && std::abs(0.5 * (y0 + y1) - y) < 1.0)
-        return face;
-    }
-    return nullptr;
-  };
+  const auto faceAt = [&part](double x, double y) { return FaceCentredAt(part, x, y); };
   std::vector<VyrQelTopShape*> shapes;
   for (const auto& [x, y] : {std::pair{10.0, 5.0}, std::pair{5.0, 17.5}, std::pair{15.0, 15.0}})
   {

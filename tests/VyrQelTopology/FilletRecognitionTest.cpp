@@ -1283,6 +1283,25 @@ TEST(FilletRecognition, AFilletEndingOnAVertexClosesWhereItsOtherEndHoldsIt)
   }
 }
 
+namespace
+{
+// The edge the flat piece and the rectangle share, along the x axis from the origin to 50.
+VyrQelTopEdge* EdgeAlongTheXAxis(BuiltPart& part)
+{
+  VyrQelTopEdge* across = nullptr;
+  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
+  {
+    VyrMathBox box;
+    edge->Get3DBoundingBox(box, 0.0);
+    double x0, x1, y0, y1, z0, z1;
+    box.GetLimits(x0, x1, y0, y1, z0, z1);
+    if (std::abs(y0) < 1e-6 && std::abs(y1) < 1e-6 && x1 - x0 > 49.0)
+      across = edge;
+  }
+  return across;
+}
+}  // namespace
+
 // A chain of a flat three-sided shape, whose long side runs almost straight (at 172.9 degrees) into
 // its short side, and a rectangle across its third side. The start side, the long side, goes on along
 // the boundary over the short side's edges to the rectangle's corner (90 + 5.7 degrees), when at most
@@ -1310,16 +1329,7 @@ TEST(FilletRecognition, AStartSideThatRunsOnStraightIsLengthenedToTheNextCorner)
     ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
     std::vector<VyrQelTopFace*> faces = FlatFaceFirst(part);
     ASSERT_EQ(faces.size(), 2u);
-    VyrQelTopEdge* across = nullptr;
-    for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
-    {
-      VyrMathBox box;
-      edge->Get3DBoundingBox(box, 0.0);
-      double x0, x1, y0, y1, z0, z1;
-      box.GetLimits(x0, x1, y0, y1, z0, z1);
-      if (std::abs(y0) < 1e-6 && std::abs(y1) < 1e-6 && x1 - x0 > 49.0)
-        across = edge;
-    }
+    VyrQelTopEdge* across = EdgeAlongTheXAxis(part);
     ASSERT_NE(across, nullptr);
     VyrQelTopShape flatShape(part.Algorithms());
     VyrQelTopShape rectangleShape(part.Algorithms());
@@ -1373,16 +1383,7 @@ TEST(FilletRecognition, AnEndSideThatRunsOnStraightIsLengthenedToTheNextCorner)
   ASSERT_TRUE(SUCCEEDED(part.built)) << std::hex << part.built;
   std::vector<VyrQelTopFace*> faces = FlatFaceFirst(part);
   ASSERT_EQ(faces.size(), 2u);
-  VyrQelTopEdge* across = nullptr;
-  for (VyrQelTopEdge* edge = part.Manager()->GetFirstEdge(); edge; edge = edge->GetNext())
-  {
-    VyrMathBox box;
-    edge->Get3DBoundingBox(box, 0.0);
-    double x0, x1, y0, y1, z0, z1;
-    box.GetLimits(x0, x1, y0, y1, z0, z1);
-    if (std::abs(y0) < 1e-6 && std::abs(y1) < 1e-6 && x1 - x0 > 49.0)
-      across = edge;
-  }
+  VyrQelTopEdge* across = EdgeAlongTheXAxis(part);
   ASSERT_NE(across, nullptr);
   VyrQelTopShape flatShape(part.Algorithms());
   VyrQelTopShape rectangleShape(part.Algorithms());
